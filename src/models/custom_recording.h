@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+#include <chrono>
+
+namespace vestrana {
+
+// One formula the user recorded; replaced whole, never edited in place.
+struct CustomRecording {
+    Q_GADGET
+    Q_PROPERTY(QString id MEMBER id CONSTANT)
+    Q_PROPERTY(QString name MEMBER name CONSTANT)
+    Q_PROPERTY(QString filePath MEMBER filePath CONSTANT)
+    Q_PROPERTY(qint64 durationUs READ durationUs CONSTANT)
+    Q_PROPERTY(double volumeGain MEMBER volumeGain CONSTANT)
+    QML_VALUE_TYPE(customRecording)
+public:
+    QString id;
+    QString name;
+    QString filePath;
+    std::chrono::microseconds duration{};
+    QDateTime createdAt;
+    double volumeGain = 1.0;
+
+    qint64 durationUs() const { return duration.count(); }
+    CustomRecording withName(const QString &newName) const
+    {
+        CustomRecording copy = *this;
+        copy.name = newName;
+        return copy;
+    }
+    bool operator==(const CustomRecording &) const = default;
+};
+
+} // namespace vestrana

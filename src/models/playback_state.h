@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+#include <chrono>
+#include <optional>
+
+namespace vestrana {
+
+namespace PlaybackPhaseNs {
+Q_NAMESPACE
+QML_NAMED_ELEMENT(PlaybackPhase)
+enum class PlaybackPhase { Idle, Formula, Music, Bell, ThanksgivingFormula, Complete };
+Q_ENUM_NS(PlaybackPhase)
+} // namespace PlaybackPhaseNs
+using PlaybackPhase = PlaybackPhaseNs::PlaybackPhase;
+
+// What the session player is doing; every change is published as a new value.
+struct PlaybackState {
+    Q_GADGET
+    Q_PROPERTY(vestrana::PlaybackPhaseNs::PlaybackPhase phase MEMBER phase CONSTANT)
+    Q_PROPERTY(qint64 positionUs READ positionUs CONSTANT)
+    Q_PROPERTY(qint64 totalDurationUs READ totalDurationUs CONSTANT)
+    Q_PROPERTY(qint64 currentCycle MEMBER currentCycle CONSTANT)
+    Q_PROPERTY(qint64 totalCycles MEMBER totalCycles CONSTANT)
+    Q_PROPERTY(bool isPlaying MEMBER isPlaying CONSTANT)
+    Q_PROPERTY(QString errorMessage READ errorMessageOrEmpty CONSTANT)
+    QML_VALUE_TYPE(playbackState)
+public:
+    PlaybackPhase phase = PlaybackPhase::Idle;
+    std::chrono::microseconds position{};
+    std::chrono::microseconds totalDuration{};
+    qint64 currentCycle = 0;
+    qint64 totalCycles = 0;
+    bool isPlaying = false;
+    std::optional<QString> errorMessage;
+
+    static PlaybackState idle() { return {}; }
+
+    qint64 positionUs() const { return position.count(); }
+    qint64 totalDurationUs() const { return totalDuration.count(); }
+    QString errorMessageOrEmpty() const { return errorMessage.value_or(QString()); }
+
+    bool operator==(const PlaybackState &) const = default;
+};
+
+} // namespace vestrana

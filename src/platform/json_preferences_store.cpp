@@ -1,0 +1,168 @@
+#include "platform/json_preferences_store.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QLoggingCategory>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QTimer>
+#include <cmath>
+
+Q_LOGGING_CATEGORY(lcPrefs, "PreferencesStore")
+
+namespace vestrana {
+
+std::unique_ptr<JsonPreferencesStore> JsonPreferencesStore::open(const QString &filePath, QObject *parent)
+{
+    std::unique_ptr<JsonPreferencesStore> store(new JsonPreferencesStore(filePath, parent));
+    store->load();
+    return store;
+}
+
+QString JsonPreferencesStore::defaultFilePath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)
+        + QStringLiteral("/preferences.json");
+}
+
+JsonPreferencesStore::JsonPreferencesStore(const QString &filePath, QObject *parent)
+    : PreferencesStore(parent)
+    , m_filePath(filePath)
+{
+}
+
+void JsonPreferencesStore::load()
+{
+    QFile file(m_filePath);
+    if (!file.exists())
+        return;
+
+    QString error;
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = file.errorString();
+    } else {
+        QJsonParseError parseError;
+        const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &parseError);
+        file.close();
+        if (parseError.error != QJsonParseError::NoError)
+            error = parseError.errorString();
+        else if (!doc.isObject())
+            error = QStringLiteral("top level is not an object");
+        else
+            m_values = doc.object();
+    }
+    if (error.isEmpty())
+        return;
+
+    // Keep the unreadable file for recovery; the next write must not replace it.
+    const QString aside = m_filePath + QStringLiteral(".unreadable-")
+        + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+    if (QFile::rename(m_filePath, aside)) {
+        m_setAsidePath = aside;
+        qCWarning(lcPrefs).noquote() << "Failed to read preferences:" << error
+                                     << "- starting from defaults, unreadable file kept as" << aside;
+    } else {
+        qCWarning(lcPrefs).noquote() << "Failed to read preferences:" << error
+                                     << "- and it could not be moved aside; starting from defaults";
+    }
+}
+
+std::optional<qint64> JsonPreferencesStore::getInt(const QString &key) const
+{
+    const QJsonValue v = m_values.value(key);
+    if (!v.isDouble())
+        return std::nullopt;
+    const double d = v.toDouble();
+    if (!std::isfinite(d) || std::trunc(d) != d || std::fabs(d) > 9.0e15)
+        return std::nullopt;
+    return v.toInteger();
+}
+
+std::optional<bool> JsonPreferencesStore::getBool(const QString &key) const
+{
+    const QJsonValue v = m_values.value(key);
+    if (!v.isBool())
+        return std::nullopt;
+    return v.toBool();
+}
+
+std::optional<QString> JsonPreferencesStore::getString(const QString &key) const
+{
+    const QJsonValue v = m_values.value(key);
+    if (!v.isString())
+        return std::nullopt;
+    return v.toString();
+}
+
+bool JsonPreferencesStore::contains(const QString &key) const
+{
+    return m_values.contains(key);
+}
+
+void JsonPreferencesStore::setInt(const QString &key, qint64 value, Done done)
+{
+    write(key, QJsonValue(value), std::move(done));
+}
+
+void JsonPreferencesStore::setBool(const QString &key, bool value, Done done)
+{
+    write(key, QJsonValue(value), std::move(done));
+}
+
+void JsonPreferencesStore::setString(const QString &key, const QString &value, Done done)
+{
+    write(key, QJsonValue(value), std::move(done));
+}
+
+void JsonPreferencesStore::remove(const QString &key, Done done)
+{
+    write(key, QJsonValue(QJsonValue::Undefined), std::move(done));
+}
+
+void JsonPreferencesStore::write(const QString &key, const QJsonValue &value, Done done)
+{
+    // The in-memory object changes in issue order; one flush then writes all
+    // writes issued so far, so the file always ends with the newest values.
+    if (value.isUndefined())
+        m_values.remove(key);
+    else
+        m_values.insert(key, value);
+    m_pending.append(std::move(done));
+    if (!m_flushScheduled) {
+        m_flushScheduled = true;
+        QTimer::singleShot(0, this, &JsonPreferencesStore::flush);
+    }
+}
+
+void JsonPreferencesStore::flush()
+{
+    m_flushScheduled = false;
+    const QList<Done> waiting = std::exchange(m_pending, {});
+
+    std::optional<QString> error;
+    const QFileInfo info(m_filePath);
+    if (!QDir().mkpath(info.absolutePath())) {
+        error = QStringLiteral("cannot create folder %1").arg(info.absolutePath());
+    } else {
+        QSaveFile file(m_filePath);
+        if (!file.open(QIODevice::WriteOnly)) {
+            error = file.errorString();
+        } else {
+            file.write(QJsonDocument(m_values).toJson(QJsonDocument::Indented));
+            if (!file.commit())
+                error = file.errorString();
+        }
+    }
+    if (error)
+        qCWarning(lcPrefs).noquote() << "Failed to write preferences:" << *error;
+
+    for (const Done &done : waiting) {
+        if (done)
+            done(error);
+    }
+}
+
+} // namespace vestrana

@@ -1,0 +1,35 @@
+#include "providers/playback_provider.h"
+
+#include <QQmlEngine>
+
+namespace vestrana {
+
+const Provider<PlaybackStateHolder> playbackStateProvider{
+    QStringLiteral("playbackStateProvider"),
+    [](ProviderContainer &) { return std::make_shared<PlaybackStateHolder>(); },
+};
+
+PlaybackStateHolder *PlaybackStateHolder::create(QQmlEngine *qmlEngine, QJSEngine *)
+{
+    auto *container = ProviderContainer::of(qmlEngine);
+    Q_ASSERT_X(container, "PlaybackStateHolder::create", "no state container attached to the QML engine");
+    auto *holder = container->read(playbackStateProvider);
+    QJSEngine::setObjectOwnership(holder, QJSEngine::CppOwnership);
+    return holder;
+}
+
+void PlaybackStateHolder::publish(const PlaybackState &state)
+{
+    m_state = state;
+    m_hasState = true;
+    m_failed = false;
+    emit stateChanged();
+}
+
+void PlaybackStateHolder::fail()
+{
+    m_failed = true;
+    emit stateChanged();
+}
+
+} // namespace vestrana
