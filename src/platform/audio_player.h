@@ -40,7 +40,8 @@ public:
     ~AudioPlayer() override = default;
 
     // A compiled-in asset ("assets/...") or an absolute file path. Replaces
-    // whatever was loaded; the playing flag is kept, as with a playlist.
+    // whatever was loaded; nothing sounds until play(). The playing flag is
+    // left as it was, so a session does not flicker to "paused" between steps.
     virtual void load(const QString &source, LoadDone done) = 0;
     // 0.0 to 3.0; above 1.0 is a real gain, limited softly rather than clipped.
     virtual void setVolume(double volume) = 0;
