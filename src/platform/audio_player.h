@@ -28,7 +28,7 @@ struct PlayerState {
 //                 at the end of the source stateChanged{true, Completed}.
 //   pause()    -> stateChanged{false, <same>}; position kept.
 //   stop()     -> stateChanged{false, Idle}; position 0.
-// Callbacks and signals are never emitted from inside the call that caused them.
+// A load's callback is never called from inside load(); state signals may be.
 class AudioPlayer : public QObject
 {
     Q_OBJECT

@@ -1,12 +1,20 @@
 #include "providers/playback_provider.h"
 
+#include "providers/audio_handler_provider.h"
+#include "services/blessing_audio_handler.h"
+
 #include <QQmlEngine>
 
 namespace vestrana {
 
 const Provider<PlaybackStateHolder> playbackStateProvider{
     QStringLiteral("playbackStateProvider"),
-    [](ProviderContainer &) { return std::make_shared<PlaybackStateHolder>(); },
+    [](ProviderContainer &c) {
+        auto holder = std::make_shared<PlaybackStateHolder>();
+        QObject::connect(c.read(audioHandlerProvider), &BlessingAudioHandler::playbackStateStream, holder.get(),
+                         &PlaybackStateHolder::publish);
+        return holder;
+    },
 };
 
 PlaybackStateHolder *PlaybackStateHolder::create(QQmlEngine *qmlEngine, QJSEngine *)

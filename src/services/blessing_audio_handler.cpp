@@ -1,0 +1,472 @@
+#include "services/blessing_audio_handler.h"
+
+#include "constants/recording_constants.h"
+#include "models/formula.h"
+
+#include <QFileInfo>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcHandler, "BlessingAudioHandler")
+
+namespace vestrana {
+
+namespace {
+std::function<std::unique_ptr<AudioPlayer>()> &playerFactory()
+{
+    static std::function<std::unique_ptr<AudioPlayer>()> factory;
+    return factory;
+}
+
+bool isPlayingPhase(PlaybackPhase p)
+{
+    return p == PlaybackPhase::Formula || p == PlaybackPhase::Music || p == PlaybackPhase::Bell
+        || p == PlaybackPhase::ThanksgivingFormula;
+}
+
+QString boolText(bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); }
+} // namespace
+
+BlessingAudioHandler *BlessingAudioHandler::instance()
+{
+    static BlessingAudioHandler *_instance = [] {
+        Q_ASSERT_X(playerFactory(), "BlessingAudioHandler::instance", "no audio player factory set");
+        return new BlessingAudioHandler(playerFactory()());
+    }();
+    return _instance;
+}
+
+void BlessingAudioHandler::setPlayerFactory(std::function<std::unique_ptr<AudioPlayer>()> factory)
+{
+    playerFactory() = std::move(factory);
+}
+
+const QMap<qint64, QString> &BlessingAudioHandler::musicAssets()
+{
+    static const QMap<qint64, QString> assets{
+        {45, QStringLiteral("assets/audio/binecuvantare_45_sec.mp3")},
+        {60, QStringLiteral("assets/audio/binecuvantare_1_min.mp3")},
+        {90, QStringLiteral("assets/audio/binecuvantare_1_30_min.mp3")},
+        {120, QStringLiteral("assets/audio/binecuvantare_2_min.mp3")},
+        {180, QStringLiteral("assets/audio/binecuvantare_3_min.mp3")},
+    };
+    return assets;
+}
+
+BlessingAudioHandler::BlessingAudioHandler(std::unique_ptr<AudioPlayer> player, QObject *parent)
+    : MediaSessionHandler(parent)
+    , _player(std::move(player))
+    , _lastPositionUpdate(QDateTime::currentDateTime())
+{
+    _player->setParent(nullptr);
+    _initializePositionListener();
+    connect(_player.get(), &AudioPlayer::errorOccurred, this, [](const QString &error) {
+        // A player error neither stops nor advances the session.
+        qCWarning(lcHandler).noquote() << "Player error:" << error;
+    });
+}
+
+BlessingAudioHandler::~BlessingAudioHandler()
+{
+    disconnect(_completionSubscription);
+}
+
+void BlessingAudioHandler::startSession(const SessionConfig &config, const std::optional<CustomRecording> &recording)
+{
+    const qint64 seconds = wholeSeconds(config.cycleDuration);
+    if (!musicAssets().contains(seconds)) {
+        _emitError(QStringLiteral("Invalid cycle duration: %1s").arg(seconds));
+        return;
+    }
+    if (config.formulaId && !isRecordingId(config.formulaId) && !findFormula(*config.formulaId)) {
+        _emitError(QStringLiteral("Invalid formula ID: %1").arg(*config.formulaId));
+        return;
+    }
+    if (isRecordingId(config.formulaId) && !recording) {
+        _emitError(QStringLiteral("Custom recording not provided for: %1").arg(*config.formulaId));
+        return;
+    }
+    if (config.repetitions < minRepetitions || config.repetitions > maxRepetitions) {
+        _emitError(QStringLiteral("Invalid repetitions: %1").arg(config.repetitions));
+        return;
+    }
+
+    ++m_generation;
+    _config = config;
+    _recording = recording;
+    _totalCycles = config.repetitions;
+    _cycleDuration = config.cycleDuration;
+    _currentCycle = 1;
+    _phase = PlaybackPhase::Idle;
+    qCInfo(lcHandler).noquote() << QStringLiteral("Starting session: %1 cycles, duration: %2s, recording: %3")
+                                       .arg(config.repetitions)
+                                       .arg(seconds)
+                                       .arg(recording ? recording->name : QStringLiteral("null"));
+    _startCycle();
+}
+
+void BlessingAudioHandler::_startCycle()
+{
+    if (!_config)
+        return;
+    if (!_config->formulaId)
+        _playMusic();
+    else
+        _playFormula();
+}
+
+void BlessingAudioHandler::_playFormula()
+{
+    if (!_config)
+        return;
+    if (_recording) {
+        _playCustomRecording();
+        return;
+    }
+    const Formula *formula = findFormula(_config->formulaId.value_or(QString()));
+    if (!formula) {
+        const QString error = QStringLiteral("no catalogue entry %1").arg(_config->formulaId.value_or(QString()));
+        qCWarning(lcHandler).noquote() << "Failed to play formula:" << error;
+        _emitError(QStringLiteral("Failed to play formula: ") + error);
+        return;
+    }
+    const bool male = _config->isMale;
+    runStep({
+        .source = formula->audioPath(male),
+        .volume = 1.0,
+        .phase = PlaybackPhase::Formula,
+        .total = [](AudioPlayer::Length length) { return length.value_or(Duration{}); },
+        .continuation = [this] { _playMusic(); },
+        .logLine = QStringLiteral("Playing formula: ") + formula->shortName(male),
+        .failureLog = QStringLiteral("Failed to play formula"),
+        .failurePrefix = QStringLiteral("Failed to play formula"),
+    });
+}
+
+void BlessingAudioHandler::_playCustomRecording()
+{
+    if (!_recording) {
+        qCWarning(lcHandler) << "Custom recording is null, cannot play";
+        return;
+    }
+    const CustomRecording recording = *_recording;
+    const QFileInfo file(recording.filePath);
+    if (!file.isAbsolute() || !file.isFile()) {
+        _emitError(QStringLiteral("Recording file not found: ") + recording.filePath);
+        return;
+    }
+    runStep({
+        .source = recording.filePath,
+        .volume = recording.volumeGain,
+        .phase = PlaybackPhase::Formula,
+        .total = [d = recording.duration](AudioPlayer::Length length) { return length.value_or(d); },
+        .continuation = [this] { _playMusic(); },
+        .logLine = QStringLiteral("Playing custom recording: ") + recording.name,
+        .failureLog = QStringLiteral("Failed to play custom recording: ") + recording.filePath,
+        .failurePrefix = QStringLiteral("Failed to play custom recording"),
+    });
+}
+
+void BlessingAudioHandler::_playMusic()
+{
+    if (!_config)
+        return;
+    const qint64 seconds = wholeSeconds(_config->cycleDuration);
+    const QString asset = musicAssets().value(seconds);
+    if (asset.isEmpty()) {
+        _emitError(QStringLiteral("No audio file for duration: %1s").arg(seconds));
+        return;
+    }
+    const Duration cycle = _config->cycleDuration;
+    runStep({
+        .source = asset,
+        .volume = _config->silentModeEnabled ? 0.0 : 1.0,
+        .phase = PlaybackPhase::Music,
+        .total = [cycle](AudioPlayer::Length) { return cycle; },
+        .clearsBellPosition = true,
+        .continuation = [this] { _onMusicComplete(); },
+        .logLine = QStringLiteral("Playing music: cycle %1/%2, silent: %3")
+                       .arg(_currentCycle)
+                       .arg(_config->repetitions)
+                       .arg(boolText(_config->silentModeEnabled)),
+        .failureLog = QStringLiteral("Failed to play music"),
+        .failurePrefix = QStringLiteral("Failed to play music"),
+    });
+}
+
+void BlessingAudioHandler::_playBell()
+{
+    if (!_config)
+        return;
+    const Duration cycle = _config->cycleDuration;
+    runStep({
+        .source = gongAsset,
+        .phase = PlaybackPhase::Bell,
+        .total = [cycle](AudioPlayer::Length) { return cycle; },
+        .holdsBellPosition = true,
+        .continuation =
+            [this] {
+                ++_currentCycle;
+                _startCycle();
+            },
+        .logLine = QStringLiteral("Playing bell"),
+        .failureLog = QStringLiteral("Failed to play bell"),
+        .failurePrefix = QStringLiteral("Failed to play bell"),
+    });
+}
+
+void BlessingAudioHandler::_playBellAfterLastCycle()
+{
+    if (!_config)
+        return;
+    const Duration cycle = _config->cycleDuration;
+    runStep({
+        .source = gongAsset,
+        .phase = PlaybackPhase::Bell,
+        .total = [cycle](AudioPlayer::Length) { return cycle; },
+        .holdsBellPosition = true,
+        .continuation =
+            [this] {
+                if (_config && _config->thanksgivingFormulaEnabled)
+                    _playThanksgivingFormula();
+                else
+                    _transitionToComplete();
+            },
+        .logLine = QStringLiteral("Playing bell after last cycle"),
+        .failureLog = QStringLiteral("Failed to play bell after last cycle"),
+        .failurePrefix = QStringLiteral("Failed to play bell after last cycle"),
+    });
+}
+
+void BlessingAudioHandler::_playThanksgivingFormula()
+{
+    if (!_config)
+        return;
+    runStep({
+        .source = thanksgivingAsset,
+        .phase = PlaybackPhase::ThanksgivingFormula,
+        .total = [](AudioPlayer::Length length) { return length.value_or(Duration{}); },
+        .continuation = [this] { _transitionToComplete(); },
+        .logLine = QStringLiteral("Playing thanksgiving formula"),
+        .failureLog = QStringLiteral("Failed to play thanksgiving formula"),
+        .failurePrefix = QStringLiteral("Failed to play thanksgiving formula"),
+    });
+}
+
+void BlessingAudioHandler::runStep(Step step)
+{
+    if (!_config)
+        return;
+    _listenForCompletion(step.continuation);
+    const quint64 generation = m_generation;
+    _player->load(step.source, [this, generation, step](AudioPlayer::Length length, const std::optional<QString> &error) {
+        if (generation != m_generation)
+            return; // stopped or replaced while loading
+        if (error) {
+            qCWarning(lcHandler).noquote() << step.failureLog + QStringLiteral(": ") + *error;
+            _emitError(step.failurePrefix + QStringLiteral(": ") + *error);
+            return;
+        }
+        _player->setVolume(step.volume);
+        _phase = step.phase;
+        _totalDuration = step.total(length);
+        if (step.clearsBellPosition)
+            _bellPosition.reset();
+        if (step.holdsBellPosition) {
+            _bellPosition = _totalDuration;
+            _emitState({.isPlaying = true, .phase = step.phase});
+        } else {
+            _emitState({.isPlaying = true, .phase = step.phase, .position = Duration{}, .totalDuration = _totalDuration});
+        }
+        _player->play();
+        qCInfo(lcHandler).noquote() << step.logLine;
+    });
+}
+
+void BlessingAudioHandler::_listenForCompletion(std::function<void()> continuation)
+{
+    disconnect(_completionSubscription);
+    auto sourceSeen = std::make_shared<bool>(false);
+    const quint64 generation = m_generation;
+    _completionSubscription = connect(_player.get(), &AudioPlayer::stateChanged, this,
+                                      [this, sourceSeen, generation, continuation](PlayerState s) {
+        if (s.processingState == ProcessingState::Ready || s.processingState == ProcessingState::Buffering)
+            *sourceSeen = true;
+        if (*sourceSeen && s.processingState == ProcessingState::Completed && generation == m_generation) {
+            *sourceSeen = false; // one completion, one continuation
+            continuation();
+        }
+    });
+}
+
+void BlessingAudioHandler::_onMusicComplete()
+{
+    if (!_config)
+        return;
+    const bool more = _currentCycle < _config->repetitions;
+    if (more && _config->bellEnabled) {
+        _playBell();
+    } else if (more) {
+        ++_currentCycle;
+        _startCycle();
+    } else if (_config->bellEnabled) {
+        _playBellAfterLastCycle();
+    } else if (_config->thanksgivingFormulaEnabled) {
+        _playThanksgivingFormula();
+    } else {
+        _transitionToComplete();
+    }
+}
+
+void BlessingAudioHandler::_transitionToComplete()
+{
+    _player->stop();
+    const Duration duration = _config ? _config->cycleDuration : _cycleDuration;
+    const qint64 cycles = _config ? _config->repetitions : _totalCycles;
+    _phase = PlaybackPhase::Complete;
+    _totalDuration = duration;
+    publish(PlaybackState{
+        .phase = PlaybackPhase::Complete,
+        .position = Duration{},
+        .totalDuration = duration,
+        .currentCycle = cycles,
+        .totalCycles = cycles,
+        .isPlaying = false,
+    });
+    clearMediaSession(MediaProcessingState::Completed);
+    qCInfo(lcHandler) << "Session complete";
+    _config.reset();
+    _recording.reset();
+    _currentCycle = 0;
+}
+
+void BlessingAudioHandler::pausePlayback()
+{
+    _player->pause();
+    _emitState({.isPlaying = false});
+    qCInfo(lcHandler) << "Playback paused";
+}
+
+void BlessingAudioHandler::resumePlayback()
+{
+    _player->play();
+    _emitState({.isPlaying = true});
+    qCInfo(lcHandler) << "Playback resumed";
+}
+
+void BlessingAudioHandler::stopPlayback()
+{
+    ++m_generation;
+    _player->stop();
+    _config.reset();
+    _recording.reset();
+    _totalCycles = 0;
+    _cycleDuration = Duration{};
+    _currentCycle = 0;
+    _phase = PlaybackPhase::Idle;
+    _totalDuration = Duration{};
+    publish(PlaybackState::idle());
+    clearMediaSession(MediaProcessingState::Idle);
+    qCInfo(lcHandler) << "Playback stopped";
+}
+
+void BlessingAudioHandler::_initializePositionListener()
+{
+    connect(_player.get(), &AudioPlayer::positionChanged, this, [this](Duration position) {
+        const QDateTime now = QDateTime::currentDateTime();
+        if (_lastPositionUpdate.msecsTo(now) < 100)
+            return;
+        if (_phase != PlaybackPhase::Formula && _phase != PlaybackPhase::Music)
+            return;
+        _emitState({.position = position});
+        _lastPositionUpdate = now;
+    });
+}
+
+void BlessingAudioHandler::_emitState(const EmitArgs &args)
+{
+    Duration position;
+    if (args.position)
+        position = *args.position;
+    else if (_phase == PlaybackPhase::Bell)
+        position = _bellPosition.value_or(_player->position());
+    else
+        position = _player->position();
+
+    const PlaybackState state{
+        .phase = args.phase.value_or(_phase),
+        .position = position,
+        .totalDuration = args.totalDuration.value_or(_totalDuration),
+        .currentCycle = _currentCycle,
+        .totalCycles = _config ? qint64(_config->repetitions) : _totalCycles,
+        .isPlaying = args.isPlaying.value_or(_player->playing()),
+    };
+    publish(state);
+    _updateMediaMetadata(state);
+}
+
+void BlessingAudioHandler::_emitError(const QString &message)
+{
+    qCWarning(lcHandler).noquote() << message;
+    publish(PlaybackState{
+        .phase = _phase,
+        .position = _player->position(),
+        .totalDuration = _totalDuration,
+        .currentCycle = _currentCycle,
+        .totalCycles = _config ? qint64(_config->repetitions) : 0,
+        .isPlaying = false,
+        .errorMessage = message,
+    });
+}
+
+void BlessingAudioHandler::_updateMediaMetadata(const PlaybackState &state)
+{
+    if (!_config)
+        return;
+    QString status;
+    if (state.phase == PlaybackPhase::Formula && _recording) {
+        status = QStringLiteral("Înregistrare: ") + _recording->name;
+    } else if (state.phase != PlaybackPhase::Formula || !_config->formulaId) {
+        status = state.totalCycles < 2
+            ? QStringLiteral("Sesiune de binecuvântare")
+            : QStringLiteral("Ciclu %1 din %2").arg(state.currentCycle).arg(state.totalCycles);
+    } else {
+        const Formula *f = findFormula(*_config->formulaId);
+        if (!f)
+            f = &formulaCatalogue().first();
+        status = QStringLiteral("Formulă: ") + f->shortName(_config->isMale);
+    }
+    setMediaItem(MediaItem{
+        .id = QStringLiteral("vestrana_session"),
+        .title = QStringLiteral("Vestrana"),
+        .album = status,
+        .duration = state.totalDuration,
+        .playable = true,
+    });
+
+    QList<MediaControl> controls;
+    if (isPlayingPhase(state.phase))
+        controls = {state.isPlaying ? MediaControl::Pause : MediaControl::Play, MediaControl::Stop};
+    const MediaProcessingState processing = state.phase == PlaybackPhase::Idle ? MediaProcessingState::Idle
+        : state.phase == PlaybackPhase::Complete                             ? MediaProcessingState::Completed
+                                                                             : MediaProcessingState::Ready;
+    setMediaPlaybackState(MediaPlaybackState{
+        .controls = controls,
+        .playing = state.isPlaying,
+        .position = state.position,
+        .processingState = processing,
+    });
+}
+
+void BlessingAudioHandler::clearMediaSession(MediaProcessingState processingState)
+{
+    setMediaPlaybackState(MediaPlaybackState{.playing = false, .processingState = processingState});
+    setMediaItem(std::nullopt);
+}
+
+void BlessingAudioHandler::publish(const PlaybackState &state)
+{
+    // Listeners hear a state only after the publishing operation has returned.
+    QMetaObject::invokeMethod(this, [this, state] { emit playbackStateStream(state); }, Qt::QueuedConnection);
+}
+
+} // namespace vestrana

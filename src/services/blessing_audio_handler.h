@@ -1,0 +1,109 @@
+#pragma once
+
+#include "models/custom_recording.h"
+#include "models/playback_state.h"
+#include "models/session_config.h"
+#include "platform/audio_player.h"
+#include "services/media_session_handler.h"
+
+#include <QDateTime>
+#include <QMap>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace vestrana {
+
+// The session player: plays a configured session step by step on one audio
+// player and publishes a PlaybackState at every change. Steps are driven by
+// the player's completion events, never by timers.
+class BlessingAudioHandler : public MediaSessionHandler
+{
+    Q_OBJECT
+public:
+    // The process's single session player, made on first access.
+    static BlessingAudioHandler *instance();
+    // What instance() builds its player with; start-up may leave the default.
+    static void setPlayerFactory(std::function<std::unique_ptr<AudioPlayer>()> factory);
+
+    // Tests build their own with a scripted player.
+    explicit BlessingAudioHandler(std::unique_ptr<AudioPlayer> player, QObject *parent = nullptr);
+    ~BlessingAudioHandler() override;
+
+    void startSession(const SessionConfig &config, const std::optional<CustomRecording> &recording = std::nullopt);
+    void pausePlayback();
+    void resumePlayback();
+    void stopPlayback();
+
+    // Commands from the desktop's media controls.
+    void play() override { resumePlayback(); }
+    void pause() override { pausePlayback(); }
+    void stop() override { stopPlayback(); }
+
+    static const QMap<qint64, QString> &musicAssets();
+    static inline const QString gongAsset = QStringLiteral("assets/audio/gong.mp3");
+    static inline const QString thanksgivingAsset = QStringLiteral("assets/audio/formulas/multumire.mp3");
+
+    AudioPlayer *player() const { return _player.get(); }
+
+signals:
+    // Every published state, delivered after the publishing call has returned.
+    void playbackStateStream(const vestrana::PlaybackState &state);
+
+private:
+    struct Step {
+        QString source;
+        double volume = 1.0;
+        PlaybackPhase phase = PlaybackPhase::Idle;
+        // The published total, given the length the player reported.
+        std::function<Duration(AudioPlayer::Length)> total;
+        bool holdsBellPosition = false;
+        bool clearsBellPosition = false;
+        std::function<void()> continuation;
+        QString logLine;
+        QString failureLog;
+        QString failurePrefix;
+    };
+
+    void _startCycle();
+    void _playFormula();
+    void _playCustomRecording();
+    void _playMusic();
+    void _playBell();
+    void _playBellAfterLastCycle();
+    void _playThanksgivingFormula();
+    void _transitionToComplete();
+    void _onMusicComplete();
+    void _listenForCompletion(std::function<void()> continuation);
+    void _initializePositionListener();
+    void runStep(Step step);
+
+    struct EmitArgs {
+        std::optional<bool> isPlaying;
+        std::optional<PlaybackPhase> phase;
+        std::optional<Duration> position;
+        std::optional<Duration> totalDuration;
+    };
+    void _emitState(const EmitArgs &args = {});
+    void _emitError(const QString &message);
+    void _updateMediaMetadata(const PlaybackState &state);
+    void publish(const PlaybackState &state);
+    void clearMediaSession(MediaProcessingState processingState);
+
+    std::unique_ptr<AudioPlayer> _player;
+    std::optional<SessionConfig> _config;
+    std::optional<CustomRecording> _recording;
+    qint64 _totalCycles = 0;
+    Duration _cycleDuration{};
+    qint64 _currentCycle = 0;
+    PlaybackPhase _phase = PlaybackPhase::Idle;
+    Duration _totalDuration{};
+    std::optional<Duration> _bellPosition;
+    QMetaObject::Connection _completionSubscription;
+    QDateTime _lastPositionUpdate;
+    // Bumped by every accepted start and every stop: a step that finds another
+    // number after a wait belongs to a session that is gone.
+    quint64 m_generation = 0;
+};
+
+} // namespace vestrana

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "platform/audio_player.h"
+
+#include <QHash>
+#include <QStringList>
+
+namespace vestrana::test {
+
+// A scripted audio player: loads finish on the next event-loop turn with the
+// length the test set, and a step ends only when the test calls complete().
+class FakeAudioPlayer final : public AudioPlayer
+{
+    Q_OBJECT
+public:
+    using AudioPlayer::AudioPlayer;
+
+    void load(const QString &source, LoadDone done) override;
+    void setVolume(double volume) override { volumes.append(volume); }
+    void play() override;
+    void pause() override;
+    void stop() override;
+    std::chrono::microseconds position() const override { return m_position; }
+    PlayerState state() const override { return m_state; }
+
+    // Test controls.
+    void complete();
+    void emitPosition(std::chrono::microseconds p);
+
+    QHash<QString, std::optional<std::chrono::microseconds>> lengths; // default 1 s
+    QHash<QString, QString> failingSources;                          // source -> error text
+    QStringList loads;
+    QList<double> volumes;
+    int playCalls = 0;
+    int pendingLoads = 0;
+    // When set, loads wait for finishLoads() instead of finishing on their own.
+    bool holdLoads = false;
+    void finishLoads();
+
+private:
+    void setState(PlayerState s);
+    QList<std::function<void()>> m_held;
+    PlayerState m_state;
+    std::chrono::microseconds m_position{};
+};
+
+} // namespace vestrana::test

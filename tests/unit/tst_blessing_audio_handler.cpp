@@ -1,0 +1,327 @@
+#include "fake_audio_player.h"
+#include "services/blessing_audio_handler.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace vestrana;
+using namespace std::chrono_literals;
+using Phase = PlaybackPhase;
+
+namespace {
+const char *phaseName(Phase p)
+{
+    switch (p) {
+    case Phase::Idle: return "idle";
+    case Phase::Formula: return "formula";
+    case Phase::Music: return "music";
+    case Phase::Bell: return "bell";
+    case Phase::ThanksgivingFormula: return "thanksgiving";
+    case Phase::Complete: return "complete";
+    }
+    return "?";
+}
+} // namespace
+
+// The session player against a scripted audio player.
+class TestBlessingAudioHandler : public QObject
+{
+    Q_OBJECT
+
+    test::FakeAudioPlayer *fake = nullptr;
+    std::unique_ptr<BlessingAudioHandler> handler;
+    QList<PlaybackState> states;
+
+    void settle() { QTest::qWait(5); }
+
+    // Completes every step until the session completes; returns "phase@cycle" per new step.
+    QStringList playThrough()
+    {
+        QStringList steps;
+        for (int guard = 0; guard < 500; ++guard) {
+            settle();
+            const PlaybackState &s = states.last();
+            steps << QStringLiteral("%1@%2").arg(QLatin1String(phaseName(s.phase))).arg(s.currentCycle);
+            if (s.phase == Phase::Complete || s.errorMessage)
+                break;
+            fake->complete();
+        }
+        return steps;
+    }
+
+private slots:
+    void init()
+    {
+        auto player = std::make_unique<test::FakeAudioPlayer>();
+        fake = player.get();
+        handler = std::make_unique<BlessingAudioHandler>(std::move(player));
+        states.clear();
+        connect(handler.get(), &BlessingAudioHandler::playbackStateStream, this,
+                [this](const PlaybackState &s) { states.append(s); });
+    }
+
+    void cleanup() { handler.reset(); }
+
+    void phaseSequences_data()
+    {
+        QTest::addColumn<QString>("formula");
+        QTest::addColumn<int>("repetitions");
+        QTest::addColumn<bool>("bell");
+        QTest::addColumn<bool>("thanks");
+        QTest::addColumn<QStringList>("expected");
+
+        QTest::newRow("music only, 3 cycles, gong")
+            << QString() << 3 << true << false
+            << QStringList{u"music@1"_qs, u"bell@1"_qs, u"music@2"_qs, u"bell@2"_qs, u"music@3"_qs, u"bell@3"_qs, u"complete@3"_qs};
+        QTest::newRow("formula, gong and thanksgiving, 1 cycle")
+            << u"formula1"_qs << 1 << true << true
+            << QStringList{u"formula@1"_qs, u"music@1"_qs, u"bell@1"_qs, u"thanksgiving@1"_qs, u"complete@1"_qs};
+        QTest::newRow("formula, no gong, 2 cycles")
+            << u"formula2"_qs << 2 << false << false
+            << QStringList{u"formula@1"_qs, u"music@1"_qs, u"formula@2"_qs, u"music@2"_qs, u"complete@2"_qs};
+        QTest::newRow("thanksgiving without gong")
+            << QString() << 1 << false << true
+            << QStringList{u"music@1"_qs, u"thanksgiving@1"_qs, u"complete@1"_qs};
+    }
+
+    void phaseSequences()
+    {
+        QFETCH(QString, formula);
+        QFETCH(int, repetitions);
+        QFETCH(bool, bell);
+        QFETCH(bool, thanks);
+        QFETCH(QStringList, expected);
+
+        SessionConfig config{.cycleDuration = 90s, .repetitions = repetitions, .bellEnabled = bell,
+                             .thanksgivingFormulaEnabled = thanks};
+        if (!formula.isEmpty())
+            config.formulaId = formula;
+        handler->startSession(config, std::nullopt);
+        QCOMPARE(playThrough(), expected);
+
+        const PlaybackState done = states.last();
+        QCOMPARE(done.totalCycles, qint64(repetitions));
+        QCOMPARE(done.currentCycle, qint64(repetitions));
+        QCOMPARE(done.totalDuration, 90s); // the cycle, not the session's running time
+        QCOMPARE(done.position, 0us);
+        QVERIFY(!done.isPlaying);
+        QCOMPARE(fake->state().processingState, ProcessingState::Idle);
+        QVERIFY(!handler->mediaItem());
+    }
+
+    void fortyNineCyclesAdvanceTheCounter()
+    {
+        handler->startSession({.repetitions = 49}, std::nullopt);
+        const QStringList steps = playThrough();
+        QCOMPARE(steps.size(), 50);
+        QCOMPARE(steps[48], u"music@49"_qs);
+        QCOMPARE(steps.last(), u"complete@49"_qs);
+    }
+
+    void stepSourcesAndVolumes()
+    {
+        fake->lengths.insert(u"assets/audio/formulas/Binecv_Dzeu_Tatal_femei.mp3"_qs, 57s);
+        handler->startSession({.cycleDuration = 45s + 900ms, .formulaId = u"formula1"_qs, .bellEnabled = true,
+                               .silentModeEnabled = true, .isMale = false},
+                              std::nullopt);
+        playThrough();
+        QCOMPARE(fake->loads, (QStringList{u"assets/audio/formulas/Binecv_Dzeu_Tatal_femei.mp3"_qs,
+                                           u"assets/audio/binecuvantare_45_sec.mp3"_qs, u"assets/audio/gong.mp3"_qs}));
+        QCOMPARE(fake->volumes, (QList<double>{1.0, 0.0, 1.0})); // silent mode mutes only the music
+        QCOMPARE(states[0].totalDuration, 57s);
+        QCOMPARE(states[1].totalDuration, 45s + 900ms);
+    }
+
+    void refusedSessions_data()
+    {
+        QTest::addColumn<SessionConfig>("config");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("30 s") << SessionConfig{.cycleDuration = 30s} << u"Invalid cycle duration: 30s"_qs;
+        QTest::newRow("0 repetitions") << SessionConfig{.repetitions = 0} << u"Invalid repetitions: 0"_qs;
+        QTest::newRow("50 repetitions") << SessionConfig{.repetitions = 50} << u"Invalid repetitions: 50"_qs;
+        QTest::newRow("unknown formula") << SessionConfig{.formulaId = u"formula9"_qs} << u"Invalid formula ID: formula9"_qs;
+        QTest::newRow("recording not given")
+            << SessionConfig{.formulaId = u"recording_1"_qs} << u"Custom recording not provided for: recording_1"_qs;
+    }
+
+    void refusedSessions()
+    {
+        QFETCH(SessionConfig, config);
+        QFETCH(QString, message);
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(message));
+        handler->startSession(config, std::nullopt);
+        settle();
+        QCOMPARE(states.size(), 1);
+        QCOMPARE(states[0].errorMessage, message);
+        QCOMPARE(states[0].phase, Phase::Idle);
+        QCOMPARE(states[0].totalCycles, 0);
+        QVERIFY(fake->loads.isEmpty());
+    }
+
+    void refusedStartLeavesRunningSessionPlaying()
+    {
+        handler->startSession({.repetitions = 2}, std::nullopt);
+        settle();
+        QTest::ignoreMessage(QtWarningMsg, "Invalid repetitions: 0");
+        handler->startSession({.repetitions = 0}, std::nullopt);
+        settle();
+        QCOMPARE(states.last().phase, Phase::Music); // the failure republishes the running phase
+        QCOMPARE(states.last().totalCycles, 2);
+        fake->complete();
+        settle();
+        QCOMPARE(states.last().currentCycle, 2);
+    }
+
+    void pauseAndResumeDuringTheGong()
+    {
+        handler->startSession({.cycleDuration = 60s, .repetitions = 2, .bellEnabled = true}, std::nullopt);
+        settle();
+        fake->complete();
+        settle();
+        QCOMPARE(states.last().phase, Phase::Bell);
+        QCOMPARE(states.last().position, 60s);
+        handler->pausePlayback();
+        settle();
+        QCOMPARE(states.last().phase, Phase::Bell);
+        QVERIFY(!states.last().isPlaying);
+        QCOMPARE(states.last().position, 60s);
+        QVERIFY(handler->mediaPlaybackState().controls.contains(MediaControl::Play));
+        handler->resumePlayback();
+        settle();
+        QVERIFY(states.last().isPlaying);
+        QCOMPARE(states.last().position, 60s);
+        QVERIFY(handler->mediaPlaybackState().controls.contains(MediaControl::Pause));
+        fake->complete();
+        settle();
+        QCOMPARE(states.last().phase, Phase::Music);
+        QCOMPARE(states.last().currentCycle, 2);
+    }
+
+    void stopWhileLoadingAbandonsTheStaleStep()
+    {
+        fake->holdLoads = true;
+        handler->startSession({.formulaId = u"formula3"_qs}, std::nullopt);
+        handler->stopPlayback();
+        fake->finishLoads();
+        settle();
+        QCOMPARE(states.size(), 1);
+        QCOMPARE(states[0], PlaybackState::idle());
+        QCOMPARE(fake->playCalls, 0);
+
+        // A new start replaces a session whose step is still loading.
+        handler->startSession({.formulaId = u"formula3"_qs}, std::nullopt);
+        handler->startSession({.repetitions = 3}, std::nullopt);
+        fake->finishLoads();
+        settle();
+        QCOMPARE(states.last().phase, Phase::Music);
+        QCOMPARE(states.last().totalCycles, 3);
+        QCOMPARE(fake->playCalls, 1);
+    }
+
+    void stopPublishesIdleAndClearsTheMediaSession()
+    {
+        handler->startSession({.formulaId = u"formula1"_qs}, std::nullopt);
+        settle();
+        QVERIFY(handler->mediaItem());
+        handler->stopPlayback();
+        settle();
+        QCOMPARE(states.last(), PlaybackState::idle());
+        QVERIFY(!handler->mediaItem());
+        QVERIFY(handler->mediaPlaybackState().controls.isEmpty());
+        QCOMPARE(fake->state().processingState, ProcessingState::Idle);
+        fake->complete(); // the old watch must not start anything
+        settle();
+        QCOMPARE(states.last(), PlaybackState::idle());
+    }
+
+    void failingStepHoldsTheSession()
+    {
+        fake->failingSources.insert(u"assets/audio/gong.mp3"_qs, u"corrupt data"_qs);
+        handler->startSession({.repetitions = 2, .bellEnabled = true}, std::nullopt);
+        settle();
+        QTest::ignoreMessage(QtWarningMsg, "Failed to play bell: corrupt data");
+        QTest::ignoreMessage(QtWarningMsg, "Failed to play bell: corrupt data");
+        fake->complete();
+        settle();
+        QCOMPARE(states.last().errorMessage, u"Failed to play bell: corrupt data"_qs);
+        QCOMPARE(states.last().phase, Phase::Music); // unchanged phase
+        QVERIFY(!states.last().isPlaying);
+        // The next ordinary publication carries no error again.
+        handler->pausePlayback();
+        settle();
+        QCOMPARE(states.last().errorMessage, std::nullopt);
+    }
+
+    void recordings()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"recording_1.m4a"_qs);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        const CustomRecording rec{.id = u"recording_1"_qs, .name = u"A mea"_qs, .filePath = path,
+                                  .duration = 12s, .volumeGain = 2.5};
+        fake->lengths.insert(path, std::nullopt); // the player cannot tell its length
+        handler->startSession({.repetitions = 2, .formulaId = rec.id}, rec);
+        settle();
+        QCOMPARE(states.last().phase, Phase::Formula);
+        QCOMPARE(states.last().totalDuration, 12s);
+        QCOMPARE(fake->volumes.last(), 2.5);
+        QCOMPARE(handler->mediaItem()->album, u"Înregistrare: A mea"_qs);
+
+        handler->stopPlayback();
+        QFile::remove(path);
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(u"Recording file not found: "_qs + path));
+        handler->startSession({.formulaId = rec.id}, rec);
+        settle();
+        QCOMPARE(states.last().errorMessage, u"Recording file not found: "_qs + path);
+        QCOMPARE(states.last().phase, Phase::Idle);
+    }
+
+    void mediaStatusText()
+    {
+        handler->startSession({.repetitions = 3, .formulaId = u"formula5"_qs, .isMale = false}, std::nullopt);
+        settle();
+        QCOMPARE(handler->mediaItem()->album, u"Formulă: Comuniune cu\nMaha Shakti"_qs);
+        QCOMPARE(handler->mediaItem()->id, u"vestrana_session"_qs);
+        fake->complete();
+        settle();
+        fake->complete();
+        settle();
+        fake->complete();
+        settle();
+        QCOMPARE(states.last().phase, Phase::Music);
+        QCOMPARE(handler->mediaItem()->album, u"Ciclu 2 din 3"_qs);
+        QCOMPARE(handler->mediaItem()->duration, 60s);
+
+        handler->startSession({.repetitions = 1}, std::nullopt);
+        settle();
+        QCOMPARE(handler->mediaItem()->album, u"Sesiune de binecuvântare"_qs);
+    }
+
+    void positionUpdatesAreThrottled()
+    {
+        handler->startSession({.repetitions = 2, .bellEnabled = true}, std::nullopt);
+        settle();
+        QTest::qWait(110);
+        const qsizetype before = states.size();
+        fake->emitPosition(1s);
+        fake->emitPosition(2s); // within 100 ms of the last: dropped
+        settle();
+        QCOMPARE(states.size(), before + 1);
+        QCOMPARE(states.last().position, 1s);
+        QCOMPARE(states.last().totalDuration, 60s);
+
+        fake->complete(); // the gong: positions are not published
+        settle();
+        QTest::qWait(110);
+        const qsizetype inBell = states.size();
+        fake->emitPosition(3s);
+        settle();
+        QCOMPARE(states.size(), inBell);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBlessingAudioHandler)
+#include "tst_blessing_audio_handler.moc"
