@@ -133,14 +133,16 @@ qlonglong MprisPlayerAdaptor::position() const
 
 bool MprisPlayerAdaptor::canPlay() const
 {
+    // Desktop clients skip a player whose CanPlay is false (playerctl even for
+    // reading metadata), so both flags say "a session is running" rather than
+    // which of the two buttons the session shows right now.
     const MediaSessionHandler *h = m_session->handler();
-    return h && h->mediaPlaybackState().controls.contains(MediaControl::Play);
+    return h && !h->mediaPlaybackState().controls.isEmpty();
 }
 
 bool MprisPlayerAdaptor::canPause() const
 {
-    const MediaSessionHandler *h = m_session->handler();
-    return h && h->mediaPlaybackState().controls.contains(MediaControl::Pause);
+    return canPlay();
 }
 
 QVariantMap MprisPlayerAdaptor::changeableProperties() const
@@ -156,19 +158,22 @@ QVariantMap MprisPlayerAdaptor::changeableProperties() const
 
 void MprisPlayerAdaptor::Pause()
 {
-    if (auto *h = m_session->handler(); h && canPause())
+    auto *h = m_session->handler();
+    if (h && h->mediaPlaybackState().controls.contains(MediaControl::Pause))
         h->pause();
 }
 
 void MprisPlayerAdaptor::Play()
 {
-    if (auto *h = m_session->handler(); h && canPlay())
+    auto *h = m_session->handler();
+    if (h && h->mediaPlaybackState().controls.contains(MediaControl::Play))
         h->play();
 }
 
 void MprisPlayerAdaptor::PlayPause()
 {
-    if (canPause())
+    auto *h = m_session->handler();
+    if (h && h->mediaPlaybackState().playing)
         Pause();
     else
         Play();
