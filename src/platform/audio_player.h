@@ -8,55 +8,94 @@
 
 namespace vestrana {
 
-enum class ProcessingState { Idle, Loading, Buffering, Ready, Completed };
-
-struct PlayerState {
-    bool playing = false;
-    ProcessingState processingState = ProcessingState::Idle;
-    bool operator==(const PlayerState &) const = default;
-};
-
-// The one audio output the session player plays every step on. No Qt
-// Multimedia types leak through here, so tests can script a fake.
+// The audio player the session player sounds on: one source at a time,
+// loaded, played to its end, then the next one loaded on the same player.
+// Everything happens on the thread that owns it (the GUI thread).
 //
-// Event order for one step:
-//   load(src)  -> stateChanged{playing?, Loading} -> (later) done(length) and
-//                 stateChanged{playing?, Ready}; a failed load calls done with
-//                 an error and leaves the player Idle.
-//   play()     -> playing() is true at once; stateChanged{true, Ready};
-//                 positionChanged repeatedly while sound is produced;
-//                 at the end of the source stateChanged{true, Completed}.
-//   pause()    -> stateChanged{false, <same>}; position kept.
-//   stop()     -> stateChanged{false, Idle}; position 0.
-// A load's callback is never called from inside load(); state signals may be.
+// Sources: "assets/..." or ":/assets/..." (compiled-in resources) or an
+// absolute file path.
+//
+// Events, in order (this is the whole contract; a fake does the same):
+//
+// load(source, done)
+//   at once:   stateChanged{false, Loading} - the previous source is dropped
+//              (its sound stops), the playing flag is cleared, position is 0.
+//              A load still pending gets done({error: "Loading interrupted"}).
+//   later, on success: stateChanged{playing, Ready}, then done({duration}).
+//   later, on failure: stateChanged{false, Idle}, errorOccurred(text),
+//              then done({error: text}). A missing or unreadable file, or no
+//              audio output device at all, fails here.
+//   `done` is called exactly once, never inside load().
+// play()       with a source Ready (or Loading: it starts once ready):
+//   at once:   stateChanged{true, ...}. Nothing happens when nothing is loaded
+//              or the source has completed.
+//   then:      positionChanged about every 50 ms while the sound runs.
+//   at the end, once the last sample has been heard:
+//              positionChanged(length), stateChanged{false, Completed}.
+//   if the output fails to start or is lost later:
+//              errorOccurred(text), stateChanged{false, Ready}; position kept,
+//              so play() may be tried again.
+// pause()      when playing: at once stateChanged{false, Ready}; position kept.
+// stop()       unless already idle: at once stateChanged{false, Idle}; the
+//              source is dropped, position is 0.
+// setVolume(v) no event; applies to the sound from then on.
+//
+// stateChanged is only emitted when the state differs from the previous one;
+// a new listener reads state() for the current one. Failures while a source
+// plays (a damaged frame run, a decoding error) emit errorOccurred and end
+// the source early with the usual completion, so a caller waiting for the
+// end is never left hanging.
 class AudioPlayer : public QObject
 {
     Q_OBJECT
 public:
-    using Length = std::optional<std::chrono::microseconds>;
-    using LoadDone = std::function<void(Length length, const std::optional<QString> &error)>;
+    enum class ProcessingState {
+        Idle,      // nothing loaded
+        Loading,   // a load is under way
+        Buffering, // part of the contract for players that stream; this one never waits for data
+        Ready,     // loaded, playing or paused
+        Completed, // played to its end
+    };
+    Q_ENUM(ProcessingState)
+
+    struct State {
+        bool playing = false;
+        ProcessingState processingState = ProcessingState::Idle;
+        friend bool operator==(const State &, const State &) = default;
+    };
+
+    struct LoadResult {
+        // The length the source declares; nothing when it declares none.
+        std::optional<std::chrono::microseconds> duration;
+        QString error; // empty on success
+        bool ok() const { return error.isEmpty(); }
+    };
+    using LoadDone = std::function<void(const LoadResult &result)>;
 
     using QObject::QObject;
     ~AudioPlayer() override = default;
 
-    // A compiled-in asset ("assets/...") or an absolute file path. Replaces
-    // whatever was loaded; nothing sounds until play(). The playing flag is
-    // left as it was, so a session does not flicker to "paused" between steps.
     virtual void load(const QString &source, LoadDone done) = 0;
-    // 0.0 to 3.0; above 1.0 is a real gain, limited softly rather than clipped.
+    // 0.0 silent, 1.0 as recorded, up to 3.0 louder (a limiter keeps it clean).
     virtual void setVolume(double volume) = 0;
     virtual void play() = 0;
     virtual void pause() = 0;
     virtual void stop() = 0;
 
-    virtual std::chrono::microseconds position() const = 0;
-    virtual PlayerState state() const = 0;
+    virtual State state() const = 0;
     bool playing() const { return state().playing; }
+    // Heard position within the loaded source.
+    virtual std::chrono::microseconds position() const = 0;
+    // Length of the loaded source as load() reported it.
+    virtual std::optional<std::chrono::microseconds> duration() const = 0;
+    virtual double volume() const = 0;
 
 signals:
     void positionChanged(std::chrono::microseconds position);
-    void stateChanged(vestrana::PlayerState state);
-    void errorOccurred(const QString &error);
+    void stateChanged(vestrana::AudioPlayer::State state);
+    void errorOccurred(const QString &message);
 };
 
 } // namespace vestrana
+
+Q_DECLARE_METATYPE(vestrana::AudioPlayer::State)

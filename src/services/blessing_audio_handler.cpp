@@ -134,7 +134,7 @@ void BlessingAudioHandler::_playFormula()
         .source = formula->audioPath(male),
         .volume = 1.0,
         .phase = PlaybackPhase::Formula,
-        .total = [](AudioPlayer::Length length) { return length.value_or(Duration{}); },
+        .total = [](std::optional<Duration> length) { return length.value_or(Duration{}); },
         .continuation = [this] { _playMusic(); },
         .logLine = QStringLiteral("Playing formula: ") + formula->shortName(male),
         .failureLog = QStringLiteral("Failed to play formula"),
@@ -158,7 +158,7 @@ void BlessingAudioHandler::_playCustomRecording()
         .source = recording.filePath,
         .volume = recording.volumeGain,
         .phase = PlaybackPhase::Formula,
-        .total = [d = recording.duration](AudioPlayer::Length length) { return length.value_or(d); },
+        .total = [d = recording.duration](std::optional<Duration> length) { return length.value_or(d); },
         .continuation = [this] { _playMusic(); },
         .logLine = QStringLiteral("Playing custom recording: ") + recording.name,
         .failureLog = QStringLiteral("Failed to play custom recording: ") + recording.filePath,
@@ -181,7 +181,7 @@ void BlessingAudioHandler::_playMusic()
         .source = asset,
         .volume = _config->silentModeEnabled ? 0.0 : 1.0,
         .phase = PlaybackPhase::Music,
-        .total = [cycle](AudioPlayer::Length) { return cycle; },
+        .total = [cycle](std::optional<Duration>) { return cycle; },
         .clearsBellPosition = true,
         .continuation = [this] { _onMusicComplete(); },
         .logLine = QStringLiteral("Playing music: cycle %1/%2, silent: %3")
@@ -201,7 +201,7 @@ void BlessingAudioHandler::_playBell()
     runStep({
         .source = gongAsset,
         .phase = PlaybackPhase::Bell,
-        .total = [cycle](AudioPlayer::Length) { return cycle; },
+        .total = [cycle](std::optional<Duration>) { return cycle; },
         .holdsBellPosition = true,
         .continuation =
             [this] {
@@ -222,7 +222,7 @@ void BlessingAudioHandler::_playBellAfterLastCycle()
     runStep({
         .source = gongAsset,
         .phase = PlaybackPhase::Bell,
-        .total = [cycle](AudioPlayer::Length) { return cycle; },
+        .total = [cycle](std::optional<Duration>) { return cycle; },
         .holdsBellPosition = true,
         .continuation =
             [this] {
@@ -244,7 +244,7 @@ void BlessingAudioHandler::_playThanksgivingFormula()
     runStep({
         .source = thanksgivingAsset,
         .phase = PlaybackPhase::ThanksgivingFormula,
-        .total = [](AudioPlayer::Length length) { return length.value_or(Duration{}); },
+        .total = [](std::optional<Duration> length) { return length.value_or(Duration{}); },
         .continuation = [this] { _transitionToComplete(); },
         .logLine = QStringLiteral("Playing thanksgiving formula"),
         .failureLog = QStringLiteral("Failed to play thanksgiving formula"),
@@ -258,14 +258,15 @@ void BlessingAudioHandler::runStep(Step step)
         return;
     _listenForCompletion(step.continuation);
     const quint64 generation = m_generation;
-    _player->load(step.source, [this, generation, step](AudioPlayer::Length length, const std::optional<QString> &error) {
+    _player->load(step.source, [this, generation, step](const AudioPlayer::LoadResult &result) {
         if (generation != m_generation)
             return; // stopped or replaced while loading
-        if (error) {
-            qCWarning(lcHandler).noquote() << step.failureLog + QStringLiteral(": ") + *error;
-            _emitError(step.failurePrefix + QStringLiteral(": ") + *error);
+        if (!result.ok()) {
+            qCWarning(lcHandler).noquote() << step.failureLog + QStringLiteral(": ") + result.error;
+            _emitError(step.failurePrefix + QStringLiteral(": ") + result.error);
             return;
         }
+        const std::optional<Duration> length = result.duration;
         _player->setVolume(step.volume);
         _phase = step.phase;
         _totalDuration = step.total(length);
@@ -288,10 +289,10 @@ void BlessingAudioHandler::_listenForCompletion(std::function<void()> continuati
     auto sourceSeen = std::make_shared<bool>(false);
     const quint64 generation = m_generation;
     _completionSubscription = connect(_player.get(), &AudioPlayer::stateChanged, this,
-                                      [this, sourceSeen, generation, continuation](PlayerState s) {
-        if (s.processingState == ProcessingState::Ready || s.processingState == ProcessingState::Buffering)
+                                      [this, sourceSeen, generation, continuation](AudioPlayer::State s) {
+        if (s.processingState == AudioPlayer::ProcessingState::Ready || s.processingState == AudioPlayer::ProcessingState::Buffering)
             *sourceSeen = true;
-        if (*sourceSeen && s.processingState == ProcessingState::Completed && generation == m_generation) {
+        if (*sourceSeen && s.processingState == AudioPlayer::ProcessingState::Completed && generation == m_generation) {
             *sourceSeen = false; // one completion, one continuation
             continuation();
         }
@@ -398,7 +399,7 @@ void BlessingAudioHandler::_emitState(const EmitArgs &args)
         .totalDuration = args.totalDuration.value_or(_totalDuration),
         .currentCycle = _currentCycle,
         .totalCycles = _config ? qint64(_config->repetitions) : _totalCycles,
-        .isPlaying = args.isPlaying.value_or(_player->playing()),
+        .isPlaying = args.isPlaying.value_or(_player->state().playing),
     };
     publish(state);
     _updateMediaMetadata(state);

@@ -56,7 +56,7 @@ private:
         double volume = 1.0;
         PlaybackPhase phase = PlaybackPhase::Idle;
         // The published total, given the length the player reported.
-        std::function<Duration(AudioPlayer::Length)> total;
+        std::function<Duration(std::optional<Duration>)> total;
         bool holdsBellPosition = false;
         bool clearsBellPosition = false;
         std::function<void()> continuation;

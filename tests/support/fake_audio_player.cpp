@@ -9,18 +9,19 @@ namespace vestrana::test {
 void FakeAudioPlayer::load(const QString &source, LoadDone done)
 {
     loads.append(source);
-    ++pendingLoads;
     m_position = 0us;
-    setState({m_state.playing, ProcessingState::Loading});
+    m_duration.reset();
+    setState({false, ProcessingState::Loading});
     auto finish = [this, source, done] {
-        --pendingLoads;
         if (failingSources.contains(source)) {
-            setState({m_state.playing, ProcessingState::Idle});
-            done(std::nullopt, failingSources.value(source));
+            setState({false, ProcessingState::Idle});
+            emit errorOccurred(failingSources.value(source));
+            done({.duration = std::nullopt, .error = failingSources.value(source)});
             return;
         }
+        m_duration = lengths.value(source, std::chrono::microseconds(1s));
         setState({m_state.playing, ProcessingState::Ready});
-        done(lengths.value(source, std::chrono::microseconds(1s)), std::nullopt);
+        done({.duration = m_duration, .error = {}});
     };
     if (holdLoads)
         m_held.append(finish);
@@ -38,23 +39,29 @@ void FakeAudioPlayer::finishLoads()
 void FakeAudioPlayer::play()
 {
     ++playCalls;
+    if (m_state.processingState == ProcessingState::Idle || m_state.processingState == ProcessingState::Completed)
+        return;
     setState({true, m_state.processingState});
 }
 
 void FakeAudioPlayer::pause()
 {
-    setState({false, m_state.processingState});
+    if (m_state.playing)
+        setState({false, ProcessingState::Ready});
 }
 
 void FakeAudioPlayer::stop()
 {
     m_position = 0us;
-    setState({false, ProcessingState::Idle});
+    if (m_state.processingState != ProcessingState::Idle)
+        setState({false, ProcessingState::Idle});
 }
 
 void FakeAudioPlayer::complete()
 {
-    setState({m_state.playing, ProcessingState::Completed});
+    if (m_duration)
+        emitPosition(*m_duration);
+    setState({false, ProcessingState::Completed});
 }
 
 void FakeAudioPlayer::emitPosition(std::chrono::microseconds p)
@@ -63,8 +70,10 @@ void FakeAudioPlayer::emitPosition(std::chrono::microseconds p)
     emit positionChanged(p);
 }
 
-void FakeAudioPlayer::setState(PlayerState s)
+void FakeAudioPlayer::setState(State s)
 {
+    if (s == m_state)
+        return;
     m_state = s;
     emit stateChanged(s);
 }

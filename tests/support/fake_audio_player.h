@@ -8,7 +8,7 @@
 namespace vestrana::test {
 
 // A scripted audio player: loads finish on the next event-loop turn with the
-// length the test set, and a step ends only when the test calls complete().
+// length the test set, and a source ends only when the test calls complete().
 class FakeAudioPlayer final : public AudioPlayer
 {
     Q_OBJECT
@@ -16,12 +16,18 @@ public:
     using AudioPlayer::AudioPlayer;
 
     void load(const QString &source, LoadDone done) override;
-    void setVolume(double volume) override { volumes.append(volume); }
+    void setVolume(double volume) override
+    {
+        m_volume = volume;
+        volumes.append(volume);
+    }
     void play() override;
     void pause() override;
     void stop() override;
+    State state() const override { return m_state; }
     std::chrono::microseconds position() const override { return m_position; }
-    PlayerState state() const override { return m_state; }
+    std::optional<std::chrono::microseconds> duration() const override { return m_duration; }
+    double volume() const override { return m_volume; }
 
     // Test controls.
     void complete();
@@ -32,16 +38,17 @@ public:
     QStringList loads;
     QList<double> volumes;
     int playCalls = 0;
-    int pendingLoads = 0;
     // When set, loads wait for finishLoads() instead of finishing on their own.
     bool holdLoads = false;
     void finishLoads();
 
 private:
-    void setState(PlayerState s);
+    void setState(State s);
     QList<std::function<void()>> m_held;
-    PlayerState m_state;
+    State m_state;
     std::chrono::microseconds m_position{};
+    std::optional<std::chrono::microseconds> m_duration;
+    double m_volume = 1.0;
 };
 
 } // namespace vestrana::test
