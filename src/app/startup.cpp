@@ -20,6 +20,8 @@ int runApplication(int argc, char **argv)
     QGuiApplication::setApplicationName(QStringLiteral("vestrana"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Vestrana"));
     QGuiApplication app(argc, argv);
+    QGuiApplication::setDesktopFileName(QStringLiteral("ro.vestrana.Vestrana"));
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/icons/vestrana.svg")));
     QQuickStyle::setStyle(QStringLiteral("Material"));
 
     // Portrait lock is a phone concern; a desktop window is sized portrait instead.
