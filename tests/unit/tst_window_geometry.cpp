@@ -1,0 +1,77 @@
+#include "fake_preferences_store.h"
+#include "platform/window_geometry.h"
+
+#include <QGuiApplication>
+#include <QTest>
+#include <QScreen>
+#include <QWindow>
+
+using namespace vestrana;
+
+namespace {
+// The first size, shrunk to the screen the test runs on.
+QSize firstOnThisScreen()
+{
+    return WindowGeometry::firstSize.boundedTo(QGuiApplication::primaryScreen()->availableGeometry().size());
+}
+} // namespace
+
+class TestWindowGeometry : public QObject
+{
+    Q_OBJECT
+private slots:
+    void firstStartIsPortrait()
+    {
+        test::FakePreferencesStore store;
+        QWindow window;
+        WindowGeometry(&window, &store).restore();
+        QCOMPARE(window.size(), firstOnThisScreen());
+        QVERIFY(window.height() > window.width());
+    }
+
+    void sizeAndPlaceComeBack()
+    {
+        test::FakePreferencesStore store;
+        {
+            QWindow window;
+            WindowGeometry keeper(&window, &store);
+            keeper.restore();
+            window.setGeometry(30, 40, 500, 700);
+            QTRY_COMPARE(store.getInt(u"window_height"_qs), 700);
+        }
+        QWindow again;
+        WindowGeometry(&again, &store).restore();
+        QCOMPARE(again.geometry(), QRect(30, 40, 500, 700));
+    }
+
+    void tamperedValuesFallBack_data()
+    {
+        QTest::addColumn<qint64>("width");
+        QTest::addColumn<qint64>("x");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("placed");
+        QTest::newRow("tiny") << qint64(3) << qint64(10) << QSize() << true;
+        QTest::newRow("huge") << qint64(1) << qint64(10) << QSize() << true;
+        QTest::newRow("off every screen") << qint64(400) << qint64(900000) << QSize(400, 700) << false;
+    }
+
+    void tamperedValuesFallBack()
+    {
+        QFETCH(qint64, width);
+        QFETCH(qint64, x);
+        QFETCH(QSize, size);
+        QFETCH(bool, placed);
+        test::FakePreferencesStore store;
+        store.values = {{u"window_width"_qs, width == 1 ? qint64(1) << 40 : width},
+                        {u"window_height"_qs, qint64(700)},
+                        {u"window_x"_qs, x},
+                        {u"window_y"_qs, qint64(10)}};
+        QWindow window;
+        WindowGeometry(&window, &store).restore();
+        QCOMPARE(window.size(), size.isValid() ? size : firstOnThisScreen());
+        QCOMPARE(window.position() == QPoint(int(x), 10), placed);
+    }
+};
+
+QTEST_MAIN(TestWindowGeometry)
+#include "tst_window_geometry.moc"
