@@ -3,19 +3,32 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import Vestrana
 
+// The application window: title, palette and the page stack.
 ApplicationWindow {
     id: window
+
     title: "Vestrana"
+    // Phone-like portrait proportions.
     width: 420
     height: 820
+    minimumWidth: 280
+    minimumHeight: 480
     visible: true
     color: Theme.zen.background
+    font.family: "DejaVu Sans"
+    font.pixelSize: ZenTextScale.pixelSize(16, width)
 
+    // The Theme singleton already blends the palette when light and dark change.
     Material.theme: Theme.dark ? Material.Dark : Material.Light
     Material.accent: Theme.zen.accent
+    Material.primary: Theme.zen.accent
     Material.background: Theme.zen.background
+    Material.foreground: Theme.zen.textPrimary
 
-    HomeScreen {
+    StackView {
+        id: pages
+        objectName: "pages"
         anchors.fill: parent
+        initialItem: HomeScreen {}
     }
 }

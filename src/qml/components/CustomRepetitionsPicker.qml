@@ -1,0 +1,128 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Vestrana
+
+// A wheel of every count from 1 to 49. Open it with openWith(current);
+// confirmed(n) reports the choice, and cancelling or a tap outside reports nothing.
+Dialog {
+    id: root
+
+    signal confirmed(int value)
+
+    property int initialValue: 1
+    // Follows the wheel's centre item, also while it is still turning.
+    property int choice: 1
+
+    function openWith(value) {
+        initialValue = value
+        choice = value
+        wheel.currentIndex = value - 1
+        open()
+    }
+
+    function confirm() {
+        const value = choice
+        close()
+        confirmed(value)
+    }
+
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    width: Math.min(parent ? parent.width - 2 * Theme.zen.spacingLg : 320, 340)
+    modal: true
+    focus: true
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    padding: Theme.zen.spacingLg
+    topPadding: Theme.zen.spacingSm
+
+    background: Rectangle {
+        radius: 28
+        color: Theme.zen.surface
+    }
+
+    Overlay.modal: ZenScrim {}
+
+    header: ZenText {
+        objectName: "dialogTitle"
+        text: "Alege repetările"
+        role: ZenText.MediumTitle
+        horizontalAlignment: Text.AlignHCenter
+        topPadding: Theme.zen.spacingLg
+        Accessible.role: Accessible.Heading
+        Accessible.name: text
+    }
+
+    contentItem: Item {
+        implicitHeight: 200
+
+        // Band behind the centre item.
+        Rectangle {
+            anchors.centerIn: parent
+            width: parent.width
+            height: 40
+            radius: 12
+            color: Theme.zen.surfaceVariant
+        }
+
+        Tumbler {
+            id: wheel
+            objectName: "repetitionsWheel"
+            anchors.fill: parent
+            model: FormulaCatalogue.maxRepetitions
+            visibleItemCount: 5
+            wrap: false
+            focus: true
+            activeFocusOnTab: true
+            onCurrentIndexChanged: root.choice = currentIndex + 1
+
+            Accessible.name: "Selector de repetări, valoare curentă: " + root.initialValue
+
+            delegate: ZenText {
+                required property int index
+                text: index + 1
+                role: ZenText.LargeBody
+                size: 22
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+                color: index === wheel.currentIndex ? Theme.zen.accent : Theme.zen.textPrimary
+                opacity: 1.0 - Math.abs(Tumbler.displacement) / (wheel.visibleItemCount / 2 + 0.5)
+                Accessible.name: text
+            }
+
+            Rectangle {
+                anchors.fill: parent
+                visible: wheel.visualFocus
+                radius: 12
+                color: "transparent"
+                border.width: 2
+                border.color: Theme.zen.accent
+            }
+        }
+    }
+
+    footer: RowLayout {
+        spacing: Theme.zen.spacingSm
+
+        Item { Layout.preferredWidth: Theme.zen.spacingMd }
+        ZenButton {
+            objectName: "cancelButton"
+            Layout.fillWidth: true
+            Layout.bottomMargin: Theme.zen.spacingMd
+            text: "Anulează"
+            textColor: Theme.zen.textSecondary
+            Accessible.name: "Anulează"
+            onActivated: root.close()
+        }
+        ZenButton {
+            objectName: "confirmButton"
+            Layout.fillWidth: true
+            Layout.bottomMargin: Theme.zen.spacingMd
+            text: "Confirmă"
+            highlighted: true
+            Accessible.name: "Confirmă selecția"
+            onActivated: root.confirm()
+        }
+        Item { Layout.preferredWidth: Theme.zen.spacingMd }
+    }
+}

@@ -1,0 +1,88 @@
+import QtQuick
+import Vestrana
+
+// The repetition presets in a four-column grid, then a way to any other count.
+Column {
+    id: root
+
+    property int currentValue: 1
+    signal selected(int value)
+    signal customTap()
+
+    readonly property var _presets: FormulaCatalogue.repetitionPresets
+    readonly property bool _isPreset: _presets.indexOf(currentValue) >= 0
+
+    spacing: Theme.zen.spacingMd
+
+    Grid {
+        id: grid
+        readonly property real cellWidth: (width - (columns - 1) * columnSpacing) / columns
+
+        width: parent.width
+        columns: 4
+        columnSpacing: Theme.zen.spacingSm
+        rowSpacing: Theme.zen.spacingSm
+
+        Repeater {
+            model: root._presets
+
+            delegate: ZenPressable {
+                id: cell
+                required property int modelData
+                readonly property bool isSelected: modelData === root.currentValue
+
+                objectName: "repetitionCell"
+                width: grid.cellWidth
+                height: width / 1.3
+                radius: 14
+                onTap: root.selected(modelData)
+
+                Accessible.name: isSelected ? modelData + ", selectat" : String(modelData)
+                Accessible.selected: isSelected
+
+                Rectangle {
+                    anchors.fill: parent
+                    radius: parent.radius
+                    color: cell.isSelected ? Theme.zen.accent : Theme.zen.surfaceVariant
+                    Behavior on color { ColorAnimation { duration: 120 } }
+                }
+
+                ZenText {
+                    anchors.centerIn: parent
+                    text: cell.modelData
+                    role: ZenText.MediumTitle
+                    color: cell.isSelected ? Theme.zen.onAccent : Theme.zen.textPrimary
+                    Accessible.ignored: true
+                }
+            }
+        }
+    }
+
+    ZenPressable {
+        id: custom
+        objectName: "customRepetitions"
+        width: parent.width
+        height: 48
+        radius: 14
+        onTap: root.customTap()
+
+        // The look stays the same for a custom count; only the label tells it.
+        Accessible.name: root._isPreset ? "Personalizat" : "Personalizat, selectat: " + root.currentValue
+
+        Rectangle {
+            anchors.fill: parent
+            radius: parent.radius
+            color: "transparent"
+            border.width: 1
+            border.color: Qt.rgba(Theme.zen.textSecondary.r, Theme.zen.textSecondary.g,
+                                  Theme.zen.textSecondary.b, 0.3)
+        }
+
+        ZenText {
+            anchors.centerIn: parent
+            text: "Altă valoare..."
+            color: Theme.zen.textSecondary
+            Accessible.ignored: true
+        }
+    }
+}

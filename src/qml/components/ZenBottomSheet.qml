@@ -1,0 +1,99 @@
+import QtQuick
+import QtQuick.Controls
+import Vestrana
+
+// The modal sheet the pickers slide up in: a drag handle, a title and the
+// content, on a surface panel with rounded top corners. A tap outside, a drag
+// down or Escape closes it. Open it with open(); the content goes inside:
+//     ZenBottomSheet { title: "..."; SomePicker { width: parent.width } }
+Drawer {
+    id: root
+
+    property string title
+    default property alias content: body.data
+
+    edge: Qt.BottomEdge
+    modal: true
+    dim: true
+    // Only the host opens it; no swipe up from the window edge.
+    dragMargin: 0
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    focus: true
+    padding: 0
+
+    width: parent ? Math.min(parent.width, 640) : 0
+    x: parent ? (parent.width - width) / 2 : 0
+    // As tall as the content, up to the whole window; beyond that the panel scrolls.
+    height: parent ? Math.min(panel.implicitHeight, parent.height) : panel.implicitHeight
+
+    Overlay.modal: ZenScrim {}
+
+    background: Item {
+        Rectangle {
+            anchors.fill: parent
+            radius: 28
+            color: Theme.zen.surface
+        }
+        // Square off the lower corners: only the top is rounded.
+        Rectangle {
+            anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+            height: 28
+            color: Theme.zen.surface
+        }
+    }
+
+    contentItem: Flickable {
+        id: flick
+        objectName: "sheetFlickable"
+        contentWidth: width
+        contentHeight: panel.implicitHeight
+        interactive: contentHeight > height
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+
+        Accessible.role: Accessible.Pane
+        Accessible.name: root.title
+
+        FocusScope {
+            id: panel
+            focus: true
+            width: flick.width
+            implicitHeight: column.implicitHeight
+
+            Column {
+                id: column
+                width: parent.width
+                topPadding: Theme.zen.spacingSm + 4
+                bottomPadding: Theme.zen.spacingLg
+                spacing: Theme.zen.spacingMd
+
+                Rectangle {
+                    objectName: "dragHandle"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: 32
+                    height: 4
+                    radius: 2
+                    color: Theme.zen.muted
+                    Accessible.ignored: true
+                }
+
+                ZenText {
+                    objectName: "sheetTitle"
+                    width: parent.width
+                    horizontalAlignment: Text.AlignHCenter
+                    text: root.title
+                    role: ZenText.MediumTitle
+                    Accessible.ignored: true
+                }
+
+                Item {
+                    id: body
+                    x: Theme.zen.spacingLg
+                    width: parent.width - 2 * Theme.zen.spacingLg
+                    implicitHeight: childrenRect.height
+                    height: implicitHeight
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,78 @@
+import QtQuick
+import QtQuick.Controls.Material
+import QtQuick.Controls.Material.impl
+import Vestrana
+
+// One tappable element: a single accessible button that answers the mouse,
+// touch, the keyboard and assistive technology alike. A tap completes only
+// when the pointer is released over the element; sliding off cancels it.
+Item {
+    id: root
+
+    signal tap()
+
+    // Scale while held down (1.0: no shrink).
+    property real pressedScale: 1.0
+    // Accent tint behind the content while held down.
+    property bool tintWhenPressed: false
+    // Touch ripple, for list rows.
+    property bool ripple: false
+    property real radius: 16
+
+    readonly property bool _isPressed: area.containsPress
+
+    activeFocusOnTab: true
+    scale: _isPressed ? pressedScale : 1.0
+    Behavior on scale { NumberAnimation { duration: 100; easing.type: Easing.Linear } }
+
+    Accessible.role: Accessible.Button
+    Accessible.focusable: true
+    Accessible.onPressAction: root.tap()
+
+    Keys.onPressed: (event) => {
+        if (event.key !== Qt.Key_Return && event.key !== Qt.Key_Enter && event.key !== Qt.Key_Space)
+            return
+        event.accepted = true
+        if (!event.isAutoRepeat)
+            root.tap()
+    }
+
+    Rectangle {
+        objectName: "pressTint"
+        anchors.fill: parent
+        radius: root.radius
+        visible: root.tintWhenPressed
+        // Fade the alpha only, so the tint never passes through grey.
+        color: Qt.rgba(Theme.zen.accent.r, Theme.zen.accent.g, Theme.zen.accent.b, root._isPressed ? 0.1 : 0)
+        Behavior on color { ColorAnimation { duration: 100; easing.type: Easing.Linear } }
+    }
+
+    Ripple {
+        anchors.fill: parent
+        visible: root.ripple
+        clip: visible
+        clipRadius: root.radius
+        pressed: area.pressed
+        anchor: root
+        active: root._isPressed
+        color: root.Material.rippleColor
+    }
+
+    MouseArea {
+        id: area
+        anchors.fill: parent
+        onClicked: root.tap()
+    }
+
+    // Keyboard focus mark.
+    Rectangle {
+        anchors.fill: parent
+        anchors.margins: -3
+        radius: root.radius + 3
+        z: 100
+        visible: root.activeFocus
+        color: "transparent"
+        border.width: 2
+        border.color: Theme.zen.accent
+    }
+}

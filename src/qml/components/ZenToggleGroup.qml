@@ -1,0 +1,82 @@
+import QtQuick
+import Vestrana
+
+// A rounded panel of labelled switches, one row per ZenToggleItem.
+Rectangle {
+    id: root
+
+    property list<ZenToggleItem> items
+
+    implicitWidth: 320
+    implicitHeight: rows.implicitHeight
+    radius: 16
+    color: Theme.zen.surface
+
+    Column {
+        id: rows
+        width: parent.width
+
+        Repeater {
+            model: root.items
+
+            delegate: Column {
+                id: entry
+                required property int index
+                required property ZenToggleItem modelData
+
+                width: rows.width
+
+                Rectangle {
+                    objectName: "toggleDivider"
+                    visible: entry.index > 0
+                    x: Theme.zen.spacingMd
+                    width: parent.width - 2 * Theme.zen.spacingMd
+                    height: 1
+                    color: Theme.zen.background
+                }
+
+                ZenPressable {
+                    id: row
+                    objectName: "toggleRow"
+                    readonly property string stateText: entry.modelData.value ? "activat" : "dezactivat"
+
+                    function flip() { entry.modelData.changed(!entry.modelData.value) }
+
+                    width: parent.width
+                    implicitHeight: Math.max(56, label.implicitHeight + 2 * Theme.zen.spacingSm)
+                    ripple: true
+                    onTap: flip()
+
+                    Accessible.name: entry.modelData.label + ": " + stateText + ". Apasă pentru a comuta."
+                    Accessible.checkable: true
+                    Accessible.checked: entry.modelData.value
+                    Accessible.onToggleAction: flip()
+
+                    ZenText {
+                        id: label
+                        anchors.left: parent.left
+                        anchors.right: toggle.left
+                        anchors.leftMargin: Theme.zen.spacingMd
+                        anchors.rightMargin: Theme.zen.spacingSm
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: entry.modelData.label
+                        color: Theme.zen.textSecondary
+                        wrapMode: Text.Wrap
+                        maximumLineCount: 2
+                        elide: Text.ElideRight
+                        Accessible.ignored: true
+                    }
+
+                    ZenSwitch {
+                        id: toggle
+                        objectName: "toggleSwitch"
+                        anchors.right: parent.right
+                        anchors.rightMargin: Theme.zen.spacingMd
+                        anchors.verticalCenter: parent.verticalCenter
+                        checked: entry.modelData.value
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,176 @@
+import QtQuick
+import QtQuick.Controls
+import Vestrana
+
+// Chooses what is spoken in each cycle: nothing, a built-in formula or one of
+// the user's recordings, and the gender that picks each formula's variant.
+// A choice is stored at once and closes the page; back closes it unchanged.
+Page {
+    id: root
+    objectName: "formulaSelectionScreen"
+
+    readonly property var config: SessionConfigNotifier.state
+
+    function _choose(formulaId) {
+        if (formulaId)
+            SessionConfigNotifier.updateFormula(formulaId)
+        else
+            SessionConfigNotifier.clearFormula()
+        _close()
+    }
+
+    function _close() {
+        if (root.StackView.view)
+            root.StackView.view.pop()
+    }
+
+    focus: true
+    Keys.onEscapePressed: _close()
+    Keys.onBackPressed: _close()
+    StackView.onActivated: forceActiveFocus()
+
+    background: Rectangle { color: Theme.zen.background }
+
+    header: Item {
+        implicitHeight: 64
+
+        ZenBackButton {
+            id: back
+            objectName: "backButton"
+            anchors.left: parent.left
+            anchors.leftMargin: Theme.zen.spacingSm
+            anchors.verticalCenter: parent.verticalCenter
+            onTap: root._close()
+        }
+
+        ZenText {
+            anchors.left: back.right
+            anchors.leftMargin: Theme.zen.spacingSm
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            text: "Formulă"
+            role: ZenText.MediumTitle
+            elide: Text.ElideRight
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
+        }
+    }
+
+    component Divider: Rectangle {
+        x: Theme.zen.spacingMd
+        width: parent.width - 2 * Theme.zen.spacingMd
+        height: 1
+        color: Theme.zen.border
+        Accessible.ignored: true
+    }
+
+    Flickable {
+        id: scroller
+        anchors.fill: parent
+        contentHeight: list.implicitHeight
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        ScrollIndicator.vertical: ScrollIndicator {}
+
+        Column {
+            id: list
+            x: Theme.zen.spacingSm
+            width: scroller.width - 2 * Theme.zen.spacingSm
+            bottomPadding: Theme.zen.spacingXl
+
+            FormulaOptionRow {
+                objectName: "musicOnlyOption"
+                width: parent.width
+                title: "Fără formulă"
+                subtitle: "Doar muzica de binecuvântare"
+                selected: !root.config.hasFormula
+                onTap: root._choose("")
+            }
+
+            Divider {}
+
+            Repeater {
+                model: FormulaCatalogue.formulasFor(root.config.isMale)
+
+                delegate: Column {
+                    id: entry
+                    required property var modelData
+                    width: list.width
+
+                    FormulaOptionRow {
+                        objectName: "formulaOption"
+                        readonly property string formulaId: entry.modelData.id
+                        width: parent.width
+                        // The short names carry line breaks for the home tile; a row shows one line.
+                        title: entry.modelData.shortName(root.config.isMale).replace(/\n/g, " ")
+                        subtitle: entry.modelData.title(root.config.isMale)
+                        selected: entry.modelData.id === root.config.formulaId
+                        onTap: root._choose(formulaId)
+                    }
+
+                    Divider {}
+                }
+            }
+
+            // The user's own recordings are listed here.
+            Item {
+                objectName: "recordingsSection"
+                width: parent.width
+                implicitHeight: childrenRect.height
+                height: implicitHeight
+            }
+
+            Divider {}
+
+            Column {
+                objectName: "genderBlock"
+                width: parent.width
+                topPadding: Theme.zen.spacingLg
+                spacing: Theme.zen.spacingMd
+
+                ZenPressable {
+                    id: genderRow
+                    objectName: "genderToggle"
+                    readonly property string genderText: root.config.isMale ? "Bărbat" : "Femeie"
+
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: genderContent.implicitWidth + 2 * Theme.zen.spacingSm
+                    height: genderContent.implicitHeight + 2 * Theme.zen.spacingXs
+                    radius: height / 2
+                    onTap: SessionConfigNotifier.toggleGender()
+
+                    Accessible.name: "Sunt: " + genderText + ". Apasă pentru a comuta."
+                    Accessible.checkable: true
+                    Accessible.checked: root.config.isMale
+                    Accessible.onToggleAction: SessionConfigNotifier.toggleGender()
+
+                    Row {
+                        id: genderContent
+                        anchors.centerIn: parent
+                        spacing: Theme.zen.spacingMd
+
+                        ZenText {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: "Sunt:"
+                            color: Theme.zen.textSecondary
+                            Accessible.ignored: true
+                        }
+                        // Either segment switches the gender, also the one already shown.
+                        ZenSegmentedToggle {
+                            objectName: "genderSegments"
+                            isMale: root.config.isMale
+                            onChanged: SessionConfigNotifier.toggleGender()
+                        }
+                    }
+                }
+
+                ZenText {
+                    width: parent.width
+                    horizontalAlignment: Text.AlignHCenter
+                    text: "Formulele sunt adaptate la genul\ncelui/celei care face binecuvântarea"
+                    role: ZenText.SmallBody
+                }
+            }
+        }
+    }
+}
