@@ -42,14 +42,11 @@ Drawer {
         }
     }
 
-    contentItem: Flickable {
+    contentItem: ZenFlickable {
         id: flick
         objectName: "sheetFlickable"
-        contentWidth: width
         contentHeight: panel.implicitHeight
         interactive: contentHeight > height
-        boundsBehavior: Flickable.StopAtBounds
-        clip: true
 
         Accessible.role: Accessible.Pane
         Accessible.name: root.title

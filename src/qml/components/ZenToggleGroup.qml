@@ -22,7 +22,7 @@ Rectangle {
             delegate: Column {
                 id: entry
                 required property int index
-                required property ZenToggleItem modelData
+                required property var modelData
 
                 width: rows.width
 

@@ -64,16 +64,15 @@ Page {
         Accessible.ignored: true
     }
 
-    Flickable {
+    ZenFlickable {
         id: scroller
+        objectName: "formulaList"
         anchors.fill: parent
         contentHeight: list.implicitHeight
-        boundsBehavior: Flickable.StopAtBounds
-        clip: true
-        ScrollIndicator.vertical: ScrollIndicator {}
 
         Column {
             id: list
+            objectName: "formulaColumn"
             x: Theme.zen.spacingSm
             width: scroller.width - 2 * Theme.zen.spacingSm
             bottomPadding: Theme.zen.spacingXl

@@ -43,16 +43,12 @@ Page {
         anchors.bottomMargin: root.compact ? Theme.zen.spacingLg : Theme.zen.spacingXl
         spacing: root.gap
 
-        Flickable {
+        ZenFlickable {
             id: scroller
             objectName: "idleScroller"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            contentWidth: width
             contentHeight: idle.implicitHeight
-            boundsBehavior: Flickable.StopAtBounds
-            clip: true
-            ScrollIndicator.vertical: ScrollIndicator {}
 
             Column {
                 id: idle

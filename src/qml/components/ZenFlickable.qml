@@ -1,0 +1,42 @@
+import QtQuick
+import QtQuick.Controls
+
+// A vertical scrolling area that brings the control with keyboard focus into
+// view, so tabbing never leaves the focus mark off screen.
+Flickable {
+    id: root
+
+    contentWidth: width
+    boundsBehavior: Flickable.StopAtBounds
+    clip: true
+    ScrollIndicator.vertical: ScrollIndicator {}
+
+    function reveal(item) {
+        if (!item || !_contains(item))
+            return
+        const margin = 8
+        const top = item.mapToItem(contentItem, 0, 0).y - margin
+        const bottom = top + item.height + 2 * margin
+        const maxY = Math.max(0, contentHeight - height)
+        if (top < contentY)
+            contentY = Math.max(0, top)
+        else if (bottom > contentY + height)
+            contentY = Math.min(maxY, bottom - height)
+    }
+
+    function _contains(item) {
+        for (let p = item.parent; p; p = p.parent) {
+            if (p === contentItem)
+                return true
+        }
+        return false
+    }
+
+    Connections {
+        target: root.Window.window
+        function onActiveFocusItemChanged() {
+            if (root) // gone while the window is torn down
+                root.reveal(root.Window.activeFocusItem)
+        }
+    }
+}

@@ -1,0 +1,38 @@
+.pragma library
+
+// Every visual descendant of item (depth first) whose objectName is name.
+function findAll(item, name) {
+    const found = []
+    const walk = (node) => {
+        if (!node || !node.children)
+            return
+        for (let i = 0; i < node.children.length; ++i) {
+            const child = node.children[i]
+            if (child.objectName === name)
+                found.push(child)
+            walk(child)
+        }
+    }
+    walk(item)
+    return found
+}
+
+function visibleOnly(items) {
+    return items.filter((i) => i.visible)
+}
+
+// Puts the configuration back to a fresh installation's values through the holder's own operations.
+function resetConfig(notifier) {
+    const s = notifier.state
+    notifier.updateDurationUs(60 * 1000 * 1000)
+    notifier.updateRepetitions(1)
+    notifier.clearFormula()
+    if (s.bellEnabled)
+        notifier.toggleBell()
+    if (s.silentModeEnabled)
+        notifier.toggleSilentMode()
+    if (s.thanksgivingFormulaEnabled)
+        notifier.toggleThanksgivingFormula()
+    if (!s.isMale)
+        notifier.toggleGender()
+}

@@ -1,0 +1,250 @@
+import QtQuick
+import QtTest
+import Vestrana
+import "helpers.js" as H
+
+TestCase {
+    id: testCase
+    name: "Pickers"
+    when: windowShown
+    // Items created under the test case must be visible to get input.
+    visible: true
+    width: 420
+    height: 820
+
+    readonly property real second: 1000000
+
+    Component {
+        id: durationPicker
+        DurationPickerContent { width: 372 }
+    }
+
+    Component {
+        id: repetitionsPicker
+        RepetitionsPickerContent { width: 372 }
+    }
+
+    Component {
+        id: customPicker
+        CustomRepetitionsPicker {}
+    }
+
+    Component {
+        id: sheet
+        ZenBottomSheet {
+            title: "Repetări"
+            property alias filler: filler
+            Rectangle { id: filler; width: parent.width; height: 100; color: "transparent" }
+        }
+    }
+
+    SignalSpy { id: spy }
+
+    function cleanup() {
+        spy.target = null
+        spy.clear()
+    }
+
+    function watch(target, signalName) {
+        spy.target = null
+        spy.signalName = signalName
+        spy.target = target
+        spy.clear()
+    }
+
+    function reported() {
+        return Array.from(spy.signalArguments, (args) => args[0])
+    }
+
+    function chips(picker) {
+        return H.findAll(picker, "durationChip")
+    }
+
+    function test_durationChipsMarkTheSelectedPreset_data() {
+        return [
+            { tag: "45 s", seconds: 45, selected: "45 sec" },
+            { tag: "90 s", seconds: 90, selected: "1 m 30 s" },
+            { tag: "not a preset", seconds: 75, selected: "" },
+        ]
+    }
+
+    function test_durationChipsMarkTheSelectedPreset(data) {
+        const picker = createTemporaryObject(durationPicker, testCase, { selectedDurationUs: data.seconds * second })
+        const names = chips(picker).map((c) => c.Accessible.name)
+        const expected = ["45 sec", "1 min", "1 m 30 s", "2 min", "3 min"]
+            .map((l) => l === data.selected ? l + ", selectat" : l)
+        compare(names, expected)
+        compare(chips(picker).filter((c) => c.isSelected).length, data.selected ? 1 : 0)
+    }
+
+    function test_everyChipReportsItsDuration() {
+        const picker = createTemporaryObject(durationPicker, testCase, { selectedDurationUs: 60 * second })
+        tryVerify(() => picker.implicitHeight > 0) // laid out
+        watch(picker, "selected")
+        const all = chips(picker)
+        for (const chip of all)
+            mouseClick(chip)
+        compare(spy.count, 5)
+        compare(reported().map((d) => d / second), [45, 60, 90, 120, 180])
+    }
+
+    function test_chipsWrapInsideANarrowWidth() {
+        const picker = createTemporaryObject(durationPicker, testCase, { width: 200 })
+        tryVerify(() => picker.implicitHeight > 48)
+        const rows = new Set()
+        for (const chip of chips(picker)) {
+            verify(chip.x >= 0 && chip.x + chip.width <= picker.width, chip.Accessible.name)
+            verify(chip.height >= 48)
+            rows.add(chip.y)
+        }
+        verify(rows.size > 1)
+        verify(picker.implicitHeight >= Math.max(...rows) + 48)
+    }
+
+    function test_repetitionCells() {
+        const picker = createTemporaryObject(repetitionsPicker, testCase, { currentValue: 7 })
+        waitForRendering(picker)
+        const cells = H.findAll(picker, "repetitionCell")
+        compare(cells.map((c) => c.Accessible.name), ["1", "2", "3", "5", "7, selectat", "9", "21", "49"])
+        // Four to a row, each 1.3 times as wide as high.
+        compare(cells.slice(0, 4).map((c) => c.y), [0, 0, 0, 0])
+        verify(cells[4].y > cells[3].y)
+        compare(cells[4].x, cells[0].x)
+        for (const cell of cells)
+            fuzzyCompare(cell.width, 1.3 * cell.height, 0.01)
+        watch(picker, "selected")
+        mouseClick(cells[4])
+        mouseClick(cells[7])
+        compare(reported(), [7, 49])
+    }
+
+    function test_customButtonTellsANonPresetValue_data() {
+        return [
+            { tag: "preset", value: 21, name: "Personalizat", highlighted: 1 },
+            { tag: "custom", value: 4, name: "Personalizat, selectat: 4", highlighted: 0 },
+        ]
+    }
+
+    function test_customButtonTellsANonPresetValue(data) {
+        const picker = createTemporaryObject(repetitionsPicker, testCase, { currentValue: data.value })
+        const custom = findChild(picker, "customRepetitions")
+        compare(custom.Accessible.name, data.name)
+        compare(H.findAll(picker, "repetitionCell").filter((c) => c.isSelected).length, data.highlighted)
+        watch(picker, "customTap")
+        mouseClick(custom)
+        compare(spy.count, 1)
+    }
+
+    function openCustom(value) {
+        const dialog = createTemporaryObject(customPicker, testCase)
+        watch(dialog, "confirmed")
+        dialog.openWith(value)
+        tryCompare(dialog, "opened", true)
+        return dialog
+    }
+
+    function test_wheelStartsOnTheCurrentValue_data() {
+        return [
+            { tag: "first", value: 1 },
+            { tag: "custom", value: 4 },
+            { tag: "last", value: 49 },
+        ]
+    }
+
+    function test_wheelStartsOnTheCurrentValue(data) {
+        const dialog = openCustom(data.value)
+        const wheel = findChild(dialog.contentItem, "repetitionsWheel")
+        compare(wheel.count, 49)
+        compare(wheel.wrap, false)
+        compare(wheel.height, 200)
+        compare(wheel.currentIndex, data.value - 1)
+        compare(wheel.Accessible.name, "Selector de repetări, valoare curentă: " + data.value)
+        compare(dialog.header.text, "Alege repetările")
+        compare(dialog.header.Accessible.role, Accessible.Heading)
+        // Confirming without turning the wheel gives back the value it opened with.
+        const confirm = findChild(dialog.footer, "confirmButton")
+        compare(confirm.Accessible.name, "Confirmă selecția")
+        mouseClick(confirm)
+        compare(reported(), [data.value])
+        tryCompare(dialog, "visible", false)
+    }
+
+    function test_turningTheWheelChangesTheChoice() {
+        const dialog = openCustom(4)
+        const wheel = findChild(dialog.contentItem, "repetitionsWheel")
+        wheel.forceActiveFocus()
+        keyClick(Qt.Key_Down)
+        keyClick(Qt.Key_Down)
+        tryCompare(dialog, "choice", 6)
+        // The label keeps the value it was opened with.
+        compare(wheel.Accessible.name, "Selector de repetări, valoare curentă: 4")
+        findChild(dialog.footer, "confirmButton").Accessible.pressAction()
+        compare(reported(), [6])
+    }
+
+    function test_cancelGivesNothing_data() {
+        return [
+            { tag: "Anulează" },
+            { tag: "Escape" },
+            { tag: "tap outside" },
+        ]
+    }
+
+    function test_cancelGivesNothing(data) {
+        const dialog = openCustom(9)
+        if (data.tag === "Anulează") {
+            const cancel = findChild(dialog.footer, "cancelButton")
+            compare(cancel.Accessible.name, "Anulează")
+            mouseClick(cancel)
+        } else if (data.tag === "Escape") {
+            keyClick(Qt.Key_Escape)
+        } else {
+            mouseClick(testCase, 5, 5)
+        }
+        tryCompare(dialog, "visible", false)
+        compare(spy.count, 0)
+    }
+
+    function openSheet() {
+        const s = createTemporaryObject(sheet, testCase)
+        watch(s, "closed")
+        s.open()
+        tryCompare(s, "opened", true)
+        return s
+    }
+
+    function test_sheetFrame() {
+        const s = openSheet()
+        compare(s.contentItem.Accessible.name, "Repetări")
+        compare(findChild(s.contentItem, "sheetTitle").text, "Repetări")
+        verify(findChild(s.contentItem, "dragHandle").Accessible.ignored)
+        // As high as its content; nothing to scroll.
+        verify(s.height < testCase.height / 2)
+        verify(!s.contentItem.interactive)
+    }
+
+    function test_sheetClosesWithoutAValue_data() {
+        return [
+            { tag: "tap outside" },
+            { tag: "Escape" },
+        ]
+    }
+
+    function test_sheetClosesWithoutAValue(data) {
+        const s = openSheet()
+        if (data.tag === "Escape")
+            keyClick(Qt.Key_Escape)
+        else
+            mouseClick(testCase, testCase.width / 2, 10)
+        tryCompare(spy, "count", 1)
+        verify(!s.visible)
+    }
+
+    function test_tallSheetScrolls() {
+        const s = openSheet()
+        s.filler.height = 2000
+        tryCompare(s, "height", testCase.height)
+        verify(s.contentItem.interactive)
+        verify(s.contentItem.contentHeight > s.height)
+    }
+}

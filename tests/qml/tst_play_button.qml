@@ -1,0 +1,70 @@
+import QtQuick
+import QtTest
+import Vestrana
+
+TestCase {
+    id: testCase
+    name: "ZenPlayButton"
+    when: windowShown
+    // Items created under the test case must be visible to get input.
+    visible: true
+    width: 340
+    height: 300
+
+    Component {
+        id: playButton
+        ZenPlayButton {}
+    }
+
+    SignalSpy { id: pressedSpy; signalName: "pressed" }
+
+    function cleanup() {
+        pressedSpy.clear()
+    }
+
+    function test_idleLookWithoutState_data() {
+        return [
+            { tag: "home", size: 100 },
+            { tag: "compact", size: 80 },
+        ]
+    }
+
+    function test_idleLookWithoutState(data) {
+        verify(!PlaybackStateHolder.hasState)
+        const button = createTemporaryObject(playButton, testCase, { size: data.size })
+        compare(button.Accessible.name, "Pornește binecuvântarea")
+        compare(button.Accessible.role, Accessible.Button)
+        verify(button.visible)
+        tryCompare(button, "width", data.size)
+        compare(button.height, data.size)
+        const circle = findChild(button, "circle")
+        compare(circle.color.a, 0)
+        verify(Qt.colorEqual(circle.border.color, Theme.zen.textPrimary))
+        verify(findChild(button, "playIcon").visible)
+        verify(!findChild(button, "pauseIcon").visible)
+    }
+
+    function test_completedTapReportsOnePress() {
+        const button = createTemporaryObject(playButton, testCase)
+        tryCompare(button, "width", 100)
+        pressedSpy.target = button
+        mouseClick(button)
+        compare(pressedSpy.count, 1)
+        button.forceActiveFocus()
+        keyClick(Qt.Key_Return)
+        button.Accessible.pressAction()
+        compare(pressedSpy.count, 3)
+    }
+
+    function test_slidingOffReportsNothing() {
+        const button = createTemporaryObject(playButton, testCase)
+        tryCompare(button, "width", 100)
+        pressedSpy.target = button
+        mousePress(button, 50, 50)
+        tryCompare(button, "scale", 0.95)
+        mouseMove(button, 50, 180)
+        tryCompare(button, "scale", 1.0)
+        mouseRelease(button, 50, 180)
+        compare(pressedSpy.count, 0)
+    }
+}
