@@ -181,6 +181,7 @@ TestCase {
         mouseClick(item("formulaTile"))
         compare(stack.depth, 2)
         compare(stack.currentItem.objectName, "formulaSelectionScreen")
+        tryCompare(home, "visible", false) // nothing of it stays in the accessibility tree
     }
 
     function test_keyboardReachesEveryControl() {

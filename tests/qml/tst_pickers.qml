@@ -227,6 +227,7 @@ TestCase {
         return [
             { tag: "tap outside" },
             { tag: "Escape" },
+            { tag: "drag down" },
         ]
     }
 
@@ -234,6 +235,8 @@ TestCase {
         const s = openSheet()
         if (data.tag === "Escape")
             keyClick(Qt.Key_Escape)
+        else if (data.tag === "drag down")
+            mouseDrag(s.contentItem, s.width / 2, 10, 0, s.height)
         else
             mouseClick(testCase, testCase.width / 2, 10)
         tryCompare(spy, "count", 1)

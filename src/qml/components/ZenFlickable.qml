@@ -9,7 +9,7 @@ Flickable {
     contentWidth: width
     boundsBehavior: Flickable.StopAtBounds
     clip: true
-    ScrollIndicator.vertical: ScrollIndicator {}
+    ScrollIndicator.vertical: ScrollIndicator { Accessible.ignored: true }
 
     function reveal(item) {
         if (!item || !_contains(item))

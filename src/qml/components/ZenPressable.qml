@@ -64,11 +64,10 @@ Item {
         onClicked: root.tap()
     }
 
-    // Keyboard focus mark.
+    // Keyboard focus mark, drawn inside the bounds so a clipping parent never cuts it.
     Rectangle {
         anchors.fill: parent
-        anchors.margins: -3
-        radius: root.radius + 3
+        radius: root.radius
         z: 100
         visible: root.activeFocus
         color: "transparent"

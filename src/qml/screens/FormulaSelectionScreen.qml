@@ -168,6 +168,8 @@ Page {
                     horizontalAlignment: Text.AlignHCenter
                     text: "Formulele sunt adaptate la genul\ncelui/celei care face binecuvântarea"
                     role: ZenText.SmallBody
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                 }
             }
         }

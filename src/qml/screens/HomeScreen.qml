@@ -12,7 +12,8 @@ Page {
     readonly property var config: SessionConfigNotifier.state
 
     // Layout classes from the space the body gets inside the side margins.
-    readonly property real bodyWidth: width - 2 * Theme.zen.spacingLg
+    // A wide desktop window keeps a phone-like column in its middle.
+    readonly property real bodyWidth: Math.min(width - 2 * Theme.zen.spacingLg, 560)
     readonly property bool compact: height > 0 && height < 750
     readonly property bool narrow: bodyWidth < 340
     readonly property real gap: compact ? Theme.zen.spacingMd : Theme.zen.spacingLg
@@ -37,9 +38,10 @@ Page {
     background: Rectangle { color: Theme.zen.background }
 
     ColumnLayout {
-        anchors.fill: parent
-        anchors.leftMargin: Theme.zen.spacingLg
-        anchors.rightMargin: Theme.zen.spacingLg
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: root.bodyWidth
         anchors.bottomMargin: root.compact ? Theme.zen.spacingLg : Theme.zen.spacingXl
         spacing: root.gap
 
