@@ -21,8 +21,7 @@ Drawer {
     focus: true
     padding: 0
 
-    width: parent ? Math.min(parent.width, 640) : 0
-    x: parent ? (parent.width - width) / 2 : 0
+    width: parent ? parent.width : 0
     // As tall as the content, up to the whole window; beyond that the panel scrolls.
     height: parent ? Math.min(panel.implicitHeight, parent.height) : panel.implicitHeight
 
@@ -83,10 +82,11 @@ Drawer {
                     Accessible.ignored: true
                 }
 
+                // On a wide window the content keeps a phone-like width in the middle.
                 Item {
                     id: body
-                    x: Theme.zen.spacingLg
-                    width: parent.width - 2 * Theme.zen.spacingLg
+                    width: Math.min(parent.width - 2 * Theme.zen.spacingLg, 560)
+                    x: (parent.width - width) / 2
                     implicitHeight: childrenRect.height
                     height: implicitHeight
                 }
