@@ -106,7 +106,7 @@ private slots:
         QCOMPARE(done.totalDuration, 90s); // the cycle, not the session's running time
         QCOMPARE(done.position, 0us);
         QVERIFY(!done.isPlaying);
-        QCOMPARE(fake->state().processingState, ProcessingState::Idle);
+        QCOMPARE(fake->state().processingState, AudioPlayer::ProcessingState::Idle);
         QVERIFY(!handler->mediaItem());
     }
 
@@ -229,7 +229,7 @@ private slots:
         QCOMPARE(states.last(), PlaybackState::idle());
         QVERIFY(!handler->mediaItem());
         QVERIFY(handler->mediaPlaybackState().controls.isEmpty());
-        QCOMPARE(fake->state().processingState, ProcessingState::Idle);
+        QCOMPARE(fake->state().processingState, AudioPlayer::ProcessingState::Idle);
         fake->complete(); // the old watch must not start anything
         settle();
         QCOMPARE(states.last(), PlaybackState::idle());
