@@ -13,7 +13,7 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
-Q_LOGGING_CATEGORY(lcDecoder, "AudioDecoder")
+Q_LOGGING_CATEGORY(lcDecoder, "AudioDecoder", QtInfoMsg)
 
 namespace vestrana {
 
