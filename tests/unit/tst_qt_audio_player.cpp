@@ -177,7 +177,8 @@ private slots:
 
     void init()
     {
-        if (QMediaDevices::audioOutputs().isEmpty() && !qEnvironmentVariableIsSet("VESTRANA_EXPECT_NO_OUTPUT"))
+        if (QMediaDevices::audioOutputs().isEmpty()
+            && qstrcmp(QTest::currentTestFunction(), "noOutputDeviceFailsLoad") != 0)
             QSKIP("no audio output device (start tests/support/pulse-test-server and set PULSE_SERVER)");
     }
 
@@ -457,12 +458,11 @@ private slots:
     // an error instead of playing into nothing.
     void noOutputDeviceFailsLoad()
     {
-        if (!qEnvironmentVariableIsSet("VESTRANA_EXPECT_NO_OUTPUT")) {
+        if (!QMediaDevices::audioOutputs().isEmpty()) {
             // Run this same test in a child whose audio server does not exist.
             QProcess child;
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
             env.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + path(QStringLiteral("no-server")));
-            env.insert(QStringLiteral("VESTRANA_EXPECT_NO_OUTPUT"), QStringLiteral("1"));
             child.setProcessEnvironment(env);
             child.setProcessChannelMode(QProcess::MergedChannels);
             child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("noOutputDeviceFailsLoad")});
@@ -470,7 +470,6 @@ private slots:
             QVERIFY2(child.exitCode() == 0, child.readAll().constData());
             return;
         }
-        QVERIFY(QMediaDevices::audioOutputs().isEmpty());
         QtAudioPlayer player;
         EventLog log(player);
         auto loaded = startLoad(player, path(QStringLiteral("a440.mp3")));
