@@ -1,0 +1,491 @@
+// QtAudioPlayer on a real audio server (tests/support/pulse-test-server):
+// what it plays is recorded from the output's monitor with parec.
+#include "audio_fixtures.h"
+#include "platform/qt_audio_player.h"
+
+#include <QAudioDevice>
+#include <QMediaDevices>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <cmath>
+#include <memory>
+
+using namespace vestrana;
+using namespace std::chrono;
+using ProcessingState = AudioPlayer::ProcessingState;
+using State = AudioPlayer::State;
+
+namespace {
+
+constexpr int rate = 44100;
+
+// Everything the player reports, in order.
+class EventLog
+{
+public:
+    explicit EventLog(AudioPlayer &player)
+    {
+        QObject::connect(&player, &AudioPlayer::stateChanged, &m_context, [this](State state) {
+            states << state;
+            events << QStringLiteral("state %1 %2")
+                          .arg(state.playing ? QStringLiteral("playing") : QStringLiteral("paused"))
+                          .arg(QString::fromLatin1(QMetaEnum::fromType<ProcessingState>().valueToKey(
+                              int(state.processingState))));
+        });
+        QObject::connect(&player, &AudioPlayer::positionChanged, &m_context,
+                         [this](microseconds position) { positions << position; });
+        QObject::connect(&player, &AudioPlayer::errorOccurred, &m_context, [this](const QString &message) {
+            errors << message;
+            events << QStringLiteral("error");
+        });
+    }
+
+    bool completed() const { return !states.isEmpty() && states.last().processingState == ProcessingState::Completed; }
+
+    QList<State> states;
+    QList<microseconds> positions;
+    QStringList errors;
+    QStringList events;
+
+private:
+    QObject m_context;
+};
+
+using LoadOutcome = std::shared_ptr<std::optional<AudioPlayer::LoadResult>>;
+
+LoadOutcome startLoad(AudioPlayer &player, const QString &source)
+{
+    auto outcome = std::make_shared<std::optional<AudioPlayer::LoadResult>>();
+    player.load(source, [outcome](const AudioPlayer::LoadResult &result) { *outcome = result; });
+    return outcome;
+}
+
+// Records an output's monitor as mono float samples.
+class MonitorRecorder
+{
+public:
+    bool start(const QString &sink)
+    {
+        m_process.start(QStringLiteral("parec"),
+                        {QStringLiteral("-d"), sink + QStringLiteral(".monitor"), QStringLiteral("--format=float32le"),
+                         QStringLiteral("--rate=44100"), QStringLiteral("--channels=1"), QStringLiteral("--raw"),
+                         QStringLiteral("--latency-msec=20")});
+        if (!m_process.waitForStarted(5000))
+            return false;
+        // A running output delivers its silence at once; from then on nothing played is missed.
+        (void)QTest::qWaitFor([this] { return m_process.bytesAvailable() > 0; }, 2000);
+        m_process.readAllStandardOutput();
+        return true;
+    }
+
+    ~MonitorRecorder()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.terminate();
+            m_process.waitForFinished(5000);
+        }
+    }
+
+    QVector<float> stop()
+    {
+        QTest::qWait(200); // what was last played reaches the monitor a little later
+        m_process.terminate();
+        m_process.waitForFinished(5000);
+        QByteArray data = m_process.readAllStandardOutput();
+        QVector<float> samples(data.size() / qsizetype(sizeof(float)));
+        memcpy(samples.data(), data.constData(), size_t(samples.size()) * sizeof(float));
+        return samples;
+    }
+
+private:
+    QProcess m_process;
+};
+
+// Seconds of sound in a recording: 10 ms blocks above -40 dBFS.
+double heardSeconds(const QVector<float> &x)
+{
+    const qsizetype block = rate / 100;
+    int loud = 0;
+    for (qsizetype start = 0; start + block <= x.size(); start += block) {
+        double sum = 0;
+        for (qsizetype i = start; i < start + block; ++i)
+            sum += double(x[i]) * x[i];
+        if (std::sqrt(sum / double(block)) > 0.01)
+            ++loud;
+    }
+    return loud / 100.0;
+}
+
+struct Level {
+    double rms = 0;
+    double peak = 0;
+};
+
+// Level of the sounding part, leaving out its first and last tenth
+// (onset, limiter attack, monitor edges).
+Level toneLevel(const QVector<float> &x)
+{
+    qsizetype first = 0;
+    qsizetype last = x.size() - 1;
+    while (first < x.size() && std::abs(x[first]) < 0.005f)
+        ++first;
+    while (last > first && std::abs(x[last]) < 0.005f)
+        --last;
+    const qsizetype margin = (last - first) / 10;
+    Level level;
+    double sum = 0;
+    qsizetype n = 0;
+    for (qsizetype i = first + margin; i < last - margin; ++i, ++n) {
+        sum += double(x[i]) * x[i];
+        level.peak = std::max(level.peak, double(std::abs(x[i])));
+    }
+    level.rms = n > 0 ? std::sqrt(sum / double(n)) : 0.0;
+    return level;
+}
+
+// Dominant frequency of x[from, from + count) by counting zero crossings.
+double frequencyAt(const QVector<float> &x, qsizetype from, qsizetype count)
+{
+    int crossings = 0;
+    for (qsizetype i = from + 1; i < from + count && i < x.size(); ++i) {
+        if ((x[i - 1] < 0) != (x[i] < 0))
+            ++crossings;
+    }
+    return crossings / 2.0 / (double(count) / rate);
+}
+
+} // namespace
+
+class TestQtAudioPlayer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        for (const auto &[name, seconds, frequency, amplitude] :
+             {std::tuple{"a440.mp3", 1.0, 440.0, 0.5}, std::tuple{"a660.mp3", 1.0, 660.0, 0.5},
+              std::tuple{"quiet.mp3", 1.0, 440.0, 0.25}, std::tuple{"long.mp3", 2.0, 440.0, 0.5}}) {
+            QCOMPARE(test::makeEncodedTone(path(QLatin1String(name)), seconds, frequency, amplitude), QString());
+        }
+        QFile corrupt(path(QStringLiteral("corrupt.mp3")));
+        QVERIFY(corrupt.open(QIODevice::WriteOnly));
+        corrupt.write(QByteArray("ID3\x03\0\0\0\0\0\x10", 10) + QByteArray(20000, '\x5a'));
+    }
+
+    void init()
+    {
+        if (QMediaDevices::audioOutputs().isEmpty()
+            && qstrcmp(QTest::currentTestFunction(), "noOutputDeviceFailsLoad") != 0)
+            QSKIP("no audio output device (start tests/support/pulse-test-server and set PULSE_SERVER)");
+    }
+
+    void loadsPlaysAndCompletes()
+    {
+        QtAudioPlayer player;
+        EventLog log(player);
+        auto loaded = startLoad(player, path(QStringLiteral("a440.mp3")));
+        QCOMPARE(player.state(), (State{false, ProcessingState::Loading}));
+        QVERIFY(!loaded->has_value()); // reported later, never inside load()
+        QTRY_VERIFY(loaded->has_value());
+        QVERIFY2((*loaded)->ok(), qPrintable((*loaded)->error));
+        QVERIFY((*loaded)->duration.has_value());
+        QVERIFY(*(*loaded)->duration >= 990ms && *(*loaded)->duration <= 1100ms);
+        QCOMPARE(player.duration(), (*loaded)->duration);
+        QCOMPARE(player.state(), (State{false, ProcessingState::Ready}));
+
+        QElapsedTimer sincePlay;
+        sincePlay.start();
+        player.play();
+        QCOMPARE(player.state(), (State{true, ProcessingState::Ready}));
+        QTRY_VERIFY_WITH_TIMEOUT(log.completed(), 10000);
+        // Completion follows the sound, not the decoding (which ends ~200 ms earlier).
+        QVERIFY2(sincePlay.elapsed() >= 990, qPrintable(QString::number(sincePlay.elapsed())));
+
+        QCOMPARE(log.events, (QStringList{QStringLiteral("state paused Loading"), QStringLiteral("state paused Ready"),
+                                          QStringLiteral("state playing Ready"),
+                                          QStringLiteral("state paused Completed")}));
+        QVERIFY2(log.positions.size() >= 8, qPrintable(QString::number(log.positions.size())));
+        QVERIFY(std::is_sorted(log.positions.begin(), log.positions.end()));
+        // The last position is the decoded length, exactly 1 s.
+        QVERIFY(std::abs(log.positions.last().count() - 1000000) <= 1000);
+        QCOMPARE(player.position(), log.positions.last());
+    }
+
+    void pauseKeepsPositionAndSound()
+    {
+        QtAudioPlayer player;
+        EventLog log(player);
+        MonitorRecorder monitor;
+        QVERIFY(monitor.start(defaultSink()));
+        auto loaded = startLoad(player, path(QStringLiteral("long.mp3")));
+        QTRY_VERIFY(loaded->has_value() && (*loaded)->ok());
+        player.play();
+        QTRY_VERIFY(player.position() > 400ms);
+
+        player.pause();
+        QCOMPARE(player.state(), (State{false, ProcessingState::Ready}));
+        const microseconds held = player.position();
+        const qsizetype positionsAtPause = log.positions.size();
+        QTest::qWait(600);
+        QCOMPARE(player.position(), held);
+        QCOMPARE(log.positions.size(), positionsAtPause);
+
+        player.play();
+        QTRY_VERIFY_WITH_TIMEOUT(log.completed(), 10000);
+        // All of the 2 s were heard once: nothing lost at the pause, nothing repeated.
+        const double heard = heardSeconds(monitor.stop());
+        QVERIFY2(std::abs(heard - 2.0) <= 0.04, qPrintable(QString::number(heard)));
+    }
+
+    void stopSilencesAndReturnsToIdle()
+    {
+        QtAudioPlayer player;
+        EventLog log(player);
+        MonitorRecorder monitor;
+        QVERIFY(monitor.start(defaultSink()));
+        auto loaded = startLoad(player, path(QStringLiteral("long.mp3")));
+        QTRY_VERIFY(loaded->has_value() && (*loaded)->ok());
+        player.play();
+        QTRY_VERIFY(player.position() > 300ms);
+
+        player.stop();
+        QCOMPARE(player.state(), (State{false, ProcessingState::Idle}));
+        QCOMPARE(player.position(), 0us);
+        QVERIFY(!player.duration().has_value());
+        const qsizetype positionsAtStop = log.positions.size();
+        QTest::qWait(2000);
+        QVERIFY(!log.completed());
+        QCOMPARE(log.positions.size(), positionsAtStop);
+        const double heard = heardSeconds(monitor.stop());
+        QVERIFY2(heard > 0.2 && heard < 0.9, qPrintable(QString::number(heard)));
+        player.play(); // nothing loaded: nothing happens
+        QCOMPARE(player.state(), (State{false, ProcessingState::Idle}));
+    }
+
+    void volumeZeroIsSilentWhileTimeRuns()
+    {
+        QtAudioPlayer player;
+        EventLog log(player);
+        MonitorRecorder monitor;
+        QVERIFY(monitor.start(defaultSink()));
+        player.setVolume(0.0);
+        auto loaded = startLoad(player, path(QStringLiteral("a440.mp3")));
+        QTRY_VERIFY(loaded->has_value() && (*loaded)->ok());
+        QElapsedTimer sincePlay;
+        sincePlay.start();
+        player.play();
+        QTRY_VERIFY_WITH_TIMEOUT(log.completed(), 10000);
+        QVERIFY(sincePlay.elapsed() >= 990);
+        QVERIFY(log.positions.size() >= 8);
+        const QVector<float> recorded = monitor.stop();
+        QVERIFY(recorded.size() > rate);
+        const float peak = std::abs(*std::max_element(recorded.begin(), recorded.end(),
+                                                      [](float a, float b) { return std::abs(a) < std::abs(b); }));
+        QVERIFY2(peak < 0.001f, qPrintable(QString::number(peak)));
+    }
+
+    void gainIsLouderWithoutClipping_data()
+    {
+        QTest::addColumn<QString>("clip");
+        QTest::addColumn<double>("gain");
+        QTest::addColumn<double>("minDb");
+        QTest::addColumn<double>("maxDb");
+        // A quarter-scale tone has room: twice the gain is twice the amplitude.
+        QTest::newRow("2.0 on a quarter-scale tone") << QStringLiteral("quiet.mp3") << 2.0 << 5.5 << 6.5;
+        // A half-scale tone (peaks 0.475) would reach 1.4: the limiter holds its
+        // peaks at 0.98, which is still +6.3 dB, and nothing more.
+        QTest::newRow("3.0 on a half-scale tone") << QStringLiteral("a440.mp3") << 3.0 << 5.5 << 6.6;
+    }
+
+    void gainIsLouderWithoutClipping()
+    {
+        QFETCH(QString, clip);
+        QFETCH(double, gain);
+        QFETCH(double, minDb);
+        QFETCH(double, maxDb);
+
+        QList<Level> levels;
+        for (const double volume : {1.0, gain}) {
+            QtAudioPlayer player;
+            EventLog log(player);
+            MonitorRecorder monitor;
+            QVERIFY(monitor.start(defaultSink()));
+            player.setVolume(volume);
+            auto loaded = startLoad(player, path(clip));
+            QTRY_VERIFY(loaded->has_value() && (*loaded)->ok());
+            player.play();
+            QTRY_VERIFY_WITH_TIMEOUT(log.completed(), 10000);
+            levels << toneLevel(monitor.stop());
+        }
+        const double db = 20 * std::log10(levels[1].rms / levels[0].rms);
+        QVERIFY2(db >= minDb && db <= maxDb,
+                 qPrintable(QStringLiteral("%1 dB (RMS %2 -> %3)").arg(db).arg(levels[0].rms).arg(levels[1].rms)));
+        QVERIFY2(levels[1].peak <= 1.0, qPrintable(QString::number(levels[1].peak)));
+        // Still a sine (crest factor ~1.41): clipping would flatten it towards 1.2.
+        const double crest = levels[1].peak / levels[1].rms;
+        QVERIFY2(crest > 1.35, qPrintable(QStringLiteral("crest factor %1").arg(crest)));
+    }
+
+    void unreadableSourcesFail_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::newRow("missing file") << path(QStringLiteral("missing.mp3"));
+        QTest::newRow("corrupt file") << path(QStringLiteral("corrupt.mp3"));
+        QTest::newRow("missing asset") << QStringLiteral("assets/audio/missing.mp3");
+    }
+
+    void unreadableSourcesFail()
+    {
+        QFETCH(QString, source);
+        QtAudioPlayer player;
+        EventLog log(player);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Failed to (open|decode) ")));
+        auto loaded = startLoad(player, source);
+        QTRY_VERIFY(loaded->has_value());
+        QVERIFY(!(*loaded)->ok());
+        QVERIFY2((*loaded)->error.contains(source), qPrintable((*loaded)->error));
+        QCOMPARE(log.errors, QStringList{(*loaded)->error});
+        QCOMPARE(log.events, (QStringList{QStringLiteral("state paused Loading"), QStringLiteral("state paused Idle"),
+                                          QStringLiteral("error")}));
+        player.play();
+        QCOMPARE(player.state(), (State{false, ProcessingState::Idle}));
+
+        // The player stays usable.
+        auto next = startLoad(player, path(QStringLiteral("a440.mp3")));
+        QTRY_VERIFY(next->has_value());
+        QVERIFY2((*next)->ok(), qPrintable((*next)->error));
+    }
+
+    void newLoadInterruptsPendingOne()
+    {
+        QtAudioPlayer player;
+        auto first = startLoad(player, path(QStringLiteral("a440.mp3")));
+        auto second = startLoad(player, path(QStringLiteral("a660.mp3")));
+        QTRY_VERIFY(second->has_value());
+        QVERIFY(first->has_value());
+        QCOMPARE((*first)->error, QStringLiteral("Loading interrupted"));
+        QVERIFY((*second)->ok());
+        QCOMPARE(player.state(), (State{false, ProcessingState::Ready}));
+    }
+
+    // As the session player does: the next clip is loaded and played from the
+    // completion event of the one before.
+    void consecutiveClipsCompleteInOrder()
+    {
+        QtAudioPlayer player;
+        MonitorRecorder monitor;
+        QVERIFY(monitor.start(defaultSink()));
+        const QStringList clips{path(QStringLiteral("a440.mp3")), path(QStringLiteral("a660.mp3"))};
+        QStringList completed;
+        QStringList failures;
+        int next = 0;
+        auto playNext = [&] {
+            const QString clip = clips.at(next++);
+            player.load(clip, [&, clip](const AudioPlayer::LoadResult &result) {
+                if (!result.ok())
+                    failures << result.error;
+                player.play();
+            });
+        };
+        connect(&player, &AudioPlayer::stateChanged, this, [&](State state) {
+            if (state.processingState != ProcessingState::Completed)
+                return;
+            completed << clips.at(next - 1);
+            if (next < clips.size())
+                playNext();
+        });
+        playNext();
+        QTRY_VERIFY_WITH_TIMEOUT(completed.size() == 2, 15000);
+        QCOMPARE(failures, QStringList());
+        QCOMPARE(completed, clips);
+
+        const QVector<float> recorded = monitor.stop();
+        const double heard = heardSeconds(recorded);
+        QVERIFY2(heard >= 1.97 && heard <= 2.03, qPrintable(QString::number(heard)));
+        qsizetype first = 0;
+        while (first < recorded.size() && std::abs(recorded[first]) < 0.01f)
+            ++first;
+        const qsizetype window = rate / 4;
+        const double before = frequencyAt(recorded, first + rate / 10, window);
+        const double after = frequencyAt(recorded, first + rate + rate / 2, window);
+        QVERIFY2(std::abs(before - 440) < 10, qPrintable(QString::number(before)));
+        QVERIFY2(std::abs(after - 660) < 10, qPrintable(QString::number(after)));
+    }
+
+    void playbackMovesToNewDefaultOutput()
+    {
+        const QString original = defaultSink();
+        QProcess pactl;
+        pactl.start(QStringLiteral("pactl"), {QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+                                              QStringLiteral("sink_name=vestrana_test_other")});
+        QVERIFY(pactl.waitForFinished(5000) && pactl.exitCode() == 0);
+        const QString module = QString::fromUtf8(pactl.readAllStandardOutput()).trimmed();
+        auto cleanUp = qScopeGuard([&] {
+            test::runTool(QStringLiteral("pactl"), {QStringLiteral("set-default-sink"), original});
+            test::runTool(QStringLiteral("pactl"), {QStringLiteral("unload-module"), module});
+        });
+
+        QtAudioPlayer player;
+        EventLog log(player);
+        MonitorRecorder before;
+        MonitorRecorder after;
+        QVERIFY(before.start(original));
+        QVERIFY(after.start(QStringLiteral("vestrana_test_other")));
+        auto loaded = startLoad(player, path(QStringLiteral("long.mp3")));
+        QTRY_VERIFY(loaded->has_value() && (*loaded)->ok());
+        player.play();
+        QTRY_VERIFY(player.position() > 500ms);
+
+        QCOMPARE(test::runTool(QStringLiteral("pactl"), {QStringLiteral("set-default-sink"),
+                                                         QStringLiteral("vestrana_test_other")}),
+                 QString());
+        QTRY_VERIFY_WITH_TIMEOUT(log.completed(), 10000);
+        QCOMPARE(log.errors, QStringList());
+
+        // The 2 s were heard once, split between the two outputs.
+        const double heardBefore = heardSeconds(before.stop());
+        const double heardAfter = heardSeconds(after.stop());
+        QVERIFY2(heardBefore > 0.4 && heardAfter > 0.4,
+                 qPrintable(QStringLiteral("%1 s + %2 s").arg(heardBefore).arg(heardAfter)));
+        QVERIFY2(std::abs(heardBefore + heardAfter - 2.0) <= 0.06,
+                 qPrintable(QStringLiteral("%1 s + %2 s").arg(heardBefore).arg(heardAfter)));
+    }
+
+    // Without an audio server there is no output device: loading fails with
+    // an error instead of playing into nothing.
+    void noOutputDeviceFailsLoad()
+    {
+        if (!QMediaDevices::audioOutputs().isEmpty()) {
+            // Run this same test in a child whose audio server does not exist.
+            QProcess child;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + path(QStringLiteral("no-server")));
+            child.setProcessEnvironment(env);
+            child.setProcessChannelMode(QProcess::MergedChannels);
+            child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("noOutputDeviceFailsLoad")});
+            QVERIFY(child.waitForFinished(60000));
+            QVERIFY2(child.exitCode() == 0, child.readAll().constData());
+            return;
+        }
+        QtAudioPlayer player;
+        EventLog log(player);
+        auto loaded = startLoad(player, path(QStringLiteral("a440.mp3")));
+        QTRY_VERIFY(loaded->has_value());
+        QVERIFY(!(*loaded)->ok());
+        QVERIFY2((*loaded)->error.endsWith(QStringLiteral("no audio output device")), qPrintable((*loaded)->error));
+        QCOMPARE(log.errors.size(), 1);
+        QCOMPARE(player.state(), (State{false, ProcessingState::Idle}));
+    }
+
+private:
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+    static QString defaultSink() { return QString::fromUtf8(QMediaDevices::defaultAudioOutput().id()); }
+
+    QTemporaryDir m_dir;
+};
+
+QTEST_GUILESS_MAIN(TestQtAudioPlayer)
+#include "tst_qt_audio_player.moc"
