@@ -1,15 +1,24 @@
 #include "app/startup.h"
 
 #include "platform/json_preferences_store.h"
+#include "platform/mpris_media_session.h"
+#include "platform/qt_audio_player.h"
+#include "platform/single_instance.h"
+#include "platform/sleep_inhibitor.h"
+#include "platform/window_geometry.h"
+#include "providers/audio_handler_provider.h"
 #include "providers/provider_container.h"
 #include "providers/session_provider.h"
+#include "services/blessing_audio_handler.h"
 
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLoggingCategory>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
+#include <QQuickWindow>
 #include <QUrl>
+#include <cstdio>
 
 Q_LOGGING_CATEGORY(lcStartup, "Startup")
 
@@ -24,24 +33,54 @@ int runApplication(int argc, char **argv)
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/icons/vestrana.svg")));
     QQuickStyle::setStyle(QStringLiteral("Material"));
 
-    // Portrait lock is a phone concern; a desktop window is sized portrait instead.
+    // A second launch only brings the running window to the front.
+    SingleInstance instance;
+    if (instance.claim() == SingleInstance::Role::Secondary)
+        return 0;
+
+    // Portrait lock is a phone concern; a desktop window opens portrait instead.
 
     auto store = JsonPreferencesStore::open(JsonPreferencesStore::defaultFilePath());
 
+    // The one session player, registered with the desktop's media controls;
+    // without them sessions still play inside the app.
+    BlessingAudioHandler::setPlayerFactory([] { return std::make_unique<QtAudioPlayer>(); });
+    MprisMediaSession mediaSession;
+    if (const auto error = mediaSession.initialize([] { return BlessingAudioHandler::instance(); })) {
+        std::fprintf(stderr, "Warning: %s initialization failed, background playback disabled: %s\n",
+                     qPrintable(mediaSession.name()), qPrintable(*error));
+    }
+    BlessingAudioHandler *handler = BlessingAudioHandler::instance();
+
     ProviderContainer container;
     container.overrideWithUnowned<PreferencesStore>(sharedPreferencesProvider, store.get());
+    container.overrideWithUnowned<BlessingAudioHandler>(audioHandlerProvider, handler);
+
+    SleepInhibitor inhibitor;
+    QObject::connect(handler, &BlessingAudioHandler::playbackStateStream, &inhibitor, &SleepInhibitor::onPlaybackState);
 
     QQmlApplicationEngine engine;
     container.attach(&engine);
     // Qt 6.4 does not search the resource path that the module is compiled into.
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app,
-                     [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Vestrana/qml/VestranaApp.qml")));
-    if (engine.rootObjects().isEmpty()) {
+    auto *window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
+    if (!window) {
         qCCritical(lcStartup) << "Failed to load the root component";
         return 1;
     }
+
+    WindowGeometry geometry(window, store.get());
+    geometry.restore();
+    const auto bringToFront = [window] {
+        window->show();
+        window->raise();
+        window->requestActivate();
+    };
+    QObject::connect(&instance, &SingleInstance::activationRequested, window, bringToFront);
+    QObject::connect(&mediaSession, &MprisMediaSession::raiseRequested, window, bringToFront);
+    window->show();
+
     // The engine is destroyed before the container, so QML never outlives the entries.
     return app.exec();
 }

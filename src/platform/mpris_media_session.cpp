@@ -88,7 +88,13 @@ void MprisMediaSession::emitPropertiesChanged(const QString &interface, const QV
 
 MprisRootAdaptor::MprisRootAdaptor(MprisMediaSession *session)
     : QDBusAbstractAdaptor(session)
+    , m_session(session)
 {
+}
+
+void MprisRootAdaptor::Raise()
+{
+    emit m_session->raiseRequested();
 }
 
 MprisPlayerAdaptor::MprisPlayerAdaptor(MprisMediaSession *session)

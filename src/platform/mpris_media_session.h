@@ -31,6 +31,10 @@ public:
     QString serviceName() const { return m_serviceName; }
     MediaSessionHandler *handler() const { return m_handler; }
 
+signals:
+    // The desktop asked to show the app's window.
+    void raiseRequested();
+
 private:
     void emitPropertiesChanged(const QString &interface, const QVariantMap &changed);
     void onPlaybackStateChanged();
@@ -57,8 +61,12 @@ class MprisRootAdaptor : public QDBusAbstractAdaptor
 public:
     explicit MprisRootAdaptor(MprisMediaSession *session);
 
+private:
+    MprisMediaSession *m_session;
+public:
+
     bool canQuit() const { return false; }
-    bool canRaise() const { return false; }
+    bool canRaise() const { return true; }
     bool hasTrackList() const { return false; }
     QString identity() const { return QStringLiteral("Vestrana"); }
     QString desktopEntry() const { return MprisMediaSession::appId; }
@@ -66,7 +74,7 @@ public:
     QStringList supportedMimeTypes() const { return {}; }
 
 public slots:
-    void Raise() {}
+    void Raise();
     void Quit() {}
 };
 

@@ -13,7 +13,8 @@ ApplicationWindow {
     height: 820
     minimumWidth: 280
     minimumHeight: 480
-    visible: true
+    // Shown by start-up once its size and place are restored.
+    visible: false
     color: Theme.zen.background
     font.family: "DejaVu Sans"
     font.pixelSize: ZenTextScale.pixelSize(16, width)
