@@ -1,9 +1,14 @@
+#include "constants/durations.h"
 #include "models/formula.h"
+#include "platform/audio_decoder.h"
+#include "services/blessing_audio_handler.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QTest>
 
 using namespace vestrana;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -20,6 +25,19 @@ QList<int> placeholderRuns(const QString &text)
 const Formula &formula(int number)
 {
     return formulaCatalogue().at(number - 1);
+}
+
+// Decodes a compiled-in asset to the last sample and compares its length.
+void verifyDecodedLength(const QString &assetPath, Duration expected, Duration tolerance)
+{
+    const QString source = QStringLiteral(":/") + assetPath;
+    QVERIFY2(QFile::exists(source), qPrintable(source));
+    QString error;
+    const auto length = decodedLength(source, &error);
+    QVERIFY2(length, qPrintable(error));
+    QVERIFY2(qAbs((*length - expected).count()) <= tolerance.count(),
+             qPrintable(QStringLiteral("%1 lasts %2 us, expected %3 us")
+                            .arg(source).arg(length->count()).arg(expected.count())));
 }
 
 } // namespace
@@ -100,6 +118,63 @@ private slots:
         QCOMPARE(formula(6).textMale, QStringLiteral("Nu se face!"));
         QVERIFY(formula(6).textFemale.contains(u"iubitului"));
         QVERIFY(formula(7).textMale.contains(u"iubitei"));
+    }
+
+    // The catalogue's spoken lengths pace the scrolling text, so the audio must match them.
+    void formulaAudio_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<Duration>("spoken");
+        for (const Formula &f : formulaCatalogue()) {
+            for (const bool isMale : {true, false}) {
+                // A zero length marks a variant nobody says; its file is the other variant's.
+                if (f.duration(isMale) == 0s)
+                    continue;
+                QTest::addRow("%s %s", qPrintable(f.id), isMale ? "male" : "female")
+                    << f.audioPath(isMale) << f.duration(isMale);
+            }
+        }
+    }
+
+    void formulaAudio()
+    {
+        QFETCH(QString, path);
+        QFETCH(Duration, spoken);
+        verifyDecodedLength(path, spoken, 250ms);
+    }
+
+    // A music step ends with its file while the published total is the preset.
+    void musicAudio_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<Duration>("duration");
+        for (const DurationPreset &preset : durationPresets()) {
+            QTest::addRow("%d s", preset.seconds())
+                << BlessingAudioHandler::musicAssets().value(wholeSeconds(preset.duration)) << preset.duration;
+        }
+    }
+
+    void musicAudio()
+    {
+        QFETCH(QString, path);
+        QFETCH(Duration, duration);
+        QVERIFY(!path.isEmpty());
+        verifyDecodedLength(path, duration, 50ms);
+    }
+
+    void gongAndThanksgiving()
+    {
+        const QString gong = QStringLiteral(":/") + BlessingAudioHandler::gongAsset;
+        QString error;
+        const auto gongLength = decodedLength(gong, &error);
+        QVERIFY2(gongLength, qPrintable(error));
+        QVERIFY2(*gongLength >= 4s && *gongLength <= 8s, qPrintable(QString::number(gongLength->count())));
+
+        QFile thanksgiving(QStringLiteral(":/") + BlessingAudioHandler::thanksgivingAsset);
+        QVERIFY(thanksgiving.exists());
+        QVERIFY(thanksgiving.size() > 0);
+        const auto thanksgivingLength = decodedLength(thanksgiving.fileName(), &error);
+        QVERIFY2(thanksgivingLength && *thanksgivingLength > 1s, qPrintable(error));
     }
 };
 
