@@ -1,10 +1,13 @@
 #pragma once
 
-#include <QDateTime>
+#include "models/local_date_time.h"
+
+#include <QJsonObject>
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 #include <chrono>
+#include <optional>
 
 namespace vestrana {
 
@@ -22,7 +25,7 @@ public:
     QString name;
     QString filePath;
     std::chrono::microseconds duration{};
-    QDateTime createdAt;
+    LocalDateTime createdAt{};
     double volumeGain = 1.0;
 
     qint64 durationUs() const { return duration.count(); }
@@ -33,6 +36,20 @@ public:
         return copy;
     }
     bool operator==(const CustomRecording &) const = default;
+
+    // Compact JSON object text with the members in their fixed order
+    // (QJsonObject would sort them).
+    QString toJson() const;
+    // Nothing when a member is missing or malformed; error says which. An
+    // object cannot tell "durationMs":1000.0 from 1000: the list reader
+    // refuses the former from the text.
+    static std::optional<CustomRecording> fromJson(const QJsonObject &object, QString *error = nullptr);
 };
+
+// Shortest text that reads back to the same double, always with a fraction
+// part or an exponent ("1.0", "0.5", "1e-07").
+QString jsonDouble(double value);
+// A JSON string literal; characters outside ASCII are written as themselves.
+QString jsonString(const QString &value);
 
 } // namespace vestrana

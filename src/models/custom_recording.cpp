@@ -1,0 +1,105 @@
+#include "models/custom_recording.h"
+
+#include <QJsonValue>
+#include <QVariant>
+#include <charconv>
+#include <cmath>
+
+namespace vestrana {
+
+namespace chr = std::chrono;
+
+QString jsonDouble(double value)
+{
+    // JSON has no NaN or infinity; null reads back as the default gain.
+    if (!std::isfinite(value))
+        return QStringLiteral("null");
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    QString text = QString::fromLatin1(buffer, result.ptr - buffer);
+    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')))
+        text += QLatin1String(".0");
+    return text;
+}
+
+QString jsonString(const QString &value)
+{
+    QString out;
+    out.reserve(value.size() + 2);
+    out += QLatin1Char('"');
+    for (const QChar c : value) {
+        switch (c.unicode()) {
+        case '"': out += QLatin1String("\\\""); break;
+        case '\\': out += QLatin1String("\\\\"); break;
+        case '\b': out += QLatin1String("\\b"); break;
+        case '\f': out += QLatin1String("\\f"); break;
+        case '\n': out += QLatin1String("\\n"); break;
+        case '\r': out += QLatin1String("\\r"); break;
+        case '\t': out += QLatin1String("\\t"); break;
+        default:
+            if (c.unicode() < 0x20)
+                out += QLatin1String("\\u") + QString::number(c.unicode(), 16).rightJustified(4, QLatin1Char('0'));
+            else
+                out += c;
+        }
+    }
+    out += QLatin1Char('"');
+    return out;
+}
+
+QString CustomRecording::toJson() const
+{
+    const qint64 durationMs = chr::duration_cast<chr::milliseconds>(duration).count();
+    return QLatin1String("{\"id\":") + jsonString(id) + QLatin1String(",\"name\":") + jsonString(name)
+        + QLatin1String(",\"filePath\":") + jsonString(filePath) + QLatin1String(",\"durationMs\":")
+        + QString::number(durationMs) + QLatin1String(",\"createdAt\":") + jsonString(toIsoString(createdAt))
+        + QLatin1String(",\"volumeGain\":") + jsonDouble(volumeGain) + QLatin1Char('}');
+}
+
+std::optional<CustomRecording> CustomRecording::fromJson(const QJsonObject &object, QString *error)
+{
+    auto fail = [error](const QString &why) -> std::optional<CustomRecording> {
+        if (error)
+            *error = why;
+        return std::nullopt;
+    };
+    auto requiredString = [&object](const QString &key) -> std::optional<QString> {
+        const QJsonValue v = object.value(key);
+        return v.isString() ? std::optional<QString>(v.toString()) : std::nullopt;
+    };
+
+    CustomRecording r;
+    for (auto [key, field] : {std::pair{QStringLiteral("id"), &r.id}, std::pair{QStringLiteral("name"), &r.name},
+                              std::pair{QStringLiteral("filePath"), &r.filePath}}) {
+        const auto value = requiredString(key);
+        if (!value)
+            return fail(QLatin1Char('"') + key + QLatin1String("\" is missing or not a string"));
+        *field = *value;
+    }
+
+    // The parser keeps integers without a fraction or exponent as integers;
+    // "3000.0" and "3e3" arrive as doubles and are refused.
+    const QVariant durationMs = object.value(QStringLiteral("durationMs")).toVariant();
+    if (durationMs.typeId() != QMetaType::LongLong)
+        return fail(QStringLiteral("\"durationMs\" is missing or not an integer"));
+    r.duration = chr::milliseconds(durationMs.toLongLong());
+
+    const auto createdAtText = requiredString(QStringLiteral("createdAt"));
+    if (!createdAtText)
+        return fail(QStringLiteral("\"createdAt\" is missing or not a string"));
+    const auto createdAt = parseIsoDateTime(*createdAtText);
+    if (!createdAt)
+        return fail(QStringLiteral("\"createdAt\" is not an ISO 8601 date-time: ") + *createdAtText);
+    r.createdAt = *createdAt;
+
+    const QJsonValue gain = object.value(QStringLiteral("volumeGain"));
+    if (gain.isUndefined() || gain.isNull())
+        r.volumeGain = 1.0;
+    else if (gain.isDouble())
+        r.volumeGain = gain.toDouble();
+    else
+        return fail(QStringLiteral("\"volumeGain\" is neither a number nor null"));
+    return r;
+}
+
+} // namespace vestrana

@@ -1,0 +1,230 @@
+#include "constants/recording_constants.h"
+#include "models/custom_recording.h"
+#include "models/recording_list_json.h"
+
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+#include <QTimeZone>
+#include <ctime>
+
+using namespace vestrana;
+using namespace std::chrono_literals;
+
+// The stored form of one recording: exact text out, strict reading in.
+class TestCustomRecording : public QObject
+{
+    Q_OBJECT
+private:
+    static CustomRecording sample()
+    {
+        return {.id = u"recording_1765710151123"_qs,
+                .name = u"Binecuvântare \"de seară\" ță"_qs,
+                .filePath = u"/home/u/.local/share/vestrana/recordings/recording_1765710151123.m4a"_qs,
+                .duration = 3256789us,
+                .createdAt = *makeLocalDateTime(2025, 12, 14, 11, 2, 31, 123456),
+                .volumeGain = 1.5848931924611136};
+    }
+
+    static QJsonObject parse(const QString &text)
+    {
+        return QJsonDocument::fromJson(text.toUtf8()).object();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        // A zone away from UTC, so that honouring a zone designator shows.
+        qputenv("TZ", "Europe/Bucharest");
+        tzset();
+    }
+
+    void writesMembersInOrderWithoutEscapingDiacritics()
+    {
+        QCOMPARE(sample().toJson(),
+                 u"{\"id\":\"recording_1765710151123\",\"name\":\"Binecuvântare \\\"de seară\\\" ță\","
+                 u"\"filePath\":\"/home/u/.local/share/vestrana/recordings/recording_1765710151123.m4a\","
+                 u"\"durationMs\":3256,\"createdAt\":\"2025-12-14T11:02:31.123456\",\"volumeGain\":1.5848931924611136}"_qs);
+    }
+
+    void roundTripKeepsEveryField()
+    {
+        const CustomRecording r = sample();
+        QString error;
+        const auto back = CustomRecording::fromJson(parse(r.toJson()), &error);
+        QVERIFY2(back, qPrintable(error));
+        QCOMPARE(back->duration, 3256ms); // truncated to the millisecond
+        QCOMPARE(back->createdAt, r.createdAt);
+        QCOMPARE(back->volumeGain, r.volumeGain);
+        CustomRecording expected = r;
+        expected.duration = 3256ms;
+        QCOMPARE(*back, expected);
+    }
+
+    void numbersAndTimes_data()
+    {
+        QTest::addColumn<double>("gain");
+        QTest::addColumn<QString>("gainText");
+        QTest::addColumn<int>("microsecond");
+        QTest::addColumn<QString>("createdAtText");
+
+        QTest::newRow("whole gain, whole millisecond") << 1.0 << u"1.0"_qs << 0 << u"2025-01-02T03:04:05.000"_qs;
+        QTest::newRow("half") << 0.5 << u"0.5"_qs << 7000 << u"2025-01-02T03:04:05.007"_qs;
+        QTest::newRow("three, microseconds") << 3.0 << u"3.0"_qs << 1 << u"2025-01-02T03:04:05.000001"_qs;
+        QTest::newRow("hundred") << 100.0 << u"100.0"_qs << 999999 << u"2025-01-02T03:04:05.999999"_qs;
+        QTest::newRow("tiny takes an exponent") << 1e-7 << u"1e-07"_qs << 0 << u"2025-01-02T03:04:05.000"_qs;
+        QTest::newRow("huge takes an exponent") << 1e21 << u"1e+21"_qs << 0 << u"2025-01-02T03:04:05.000"_qs;
+    }
+
+    void numbersAndTimes()
+    {
+        QFETCH(double, gain);
+        QFETCH(QString, gainText);
+        QFETCH(int, microsecond);
+        QFETCH(QString, createdAtText);
+
+        CustomRecording r = sample();
+        r.volumeGain = gain;
+        r.createdAt = *makeLocalDateTime(2025, 1, 2, 3, 4, 5, microsecond);
+        const QString json = r.toJson();
+        QVERIFY2(json.contains(u"\"volumeGain\":"_qs + gainText + u'}'), qPrintable(json));
+        QVERIFY2(json.contains(u"\"createdAt\":\""_qs + createdAtText + u'"'), qPrintable(json));
+        const auto back = CustomRecording::fromJson(parse(json));
+        QVERIFY(back);
+        QCOMPARE(back->volumeGain, gain);
+        QCOMPARE(back->createdAt, r.createdAt);
+    }
+
+    void reads_data()
+    {
+        QTest::addColumn<QString>("changes"); // members replacing the valid ones
+        QTest::addColumn<double>("gain");
+        QTest::addColumn<QString>("createdAt"); // as written back
+
+        QTest::newRow("no gain") << u"\"volumeGain\":\"remove\""_qs << 1.0 << u"2025-12-14T11:02:31.123456"_qs;
+        QTest::newRow("null gain") << u"\"volumeGain\":null"_qs << 1.0 << u"2025-12-14T11:02:31.123456"_qs;
+        QTest::newRow("integer gain") << u"\"volumeGain\":2"_qs << 2.0 << u"2025-12-14T11:02:31.123456"_qs;
+        QTest::newRow("no fraction of a second")
+            << u"\"createdAt\":\"2025-03-01T08:00:00\""_qs << 1.5848931924611136 << u"2025-03-01T08:00:00.000"_qs;
+        QTest::newRow("nanoseconds cut to microseconds")
+            << u"\"createdAt\":\"2025-03-01T08:00:00.123456789\""_qs << 1.5848931924611136
+            << u"2025-03-01T08:00:00.123456"_qs;
+        // Bucharest is UTC+3 in summer and UTC+2 in winter.
+        QTest::newRow("UTC moved to local time")
+            << u"\"createdAt\":\"2025-06-01T12:00:00.5Z\""_qs << 1.5848931924611136 << u"2025-06-01T15:00:00.500"_qs;
+        QTest::newRow("offset moved to local time")
+            << u"\"createdAt\":\"2025-01-01T23:30:00-01:00\""_qs << 1.5848931924611136
+            << u"2025-01-02T02:30:00.000"_qs;
+    }
+
+    void reads()
+    {
+        QFETCH(QString, changes);
+        QFETCH(double, gain);
+        QFETCH(QString, createdAt);
+
+        QJsonObject object = parse(sample().toJson());
+        const QJsonObject change = parse(u'{' + changes + u'}');
+        for (auto it = change.begin(); it != change.end(); ++it) {
+            if (it.value() == u"remove"_qs)
+                object.remove(it.key());
+            else
+                object.insert(it.key(), it.value());
+        }
+        QString error;
+        const auto r = CustomRecording::fromJson(object, &error);
+        QVERIFY2(r, qPrintable(error));
+        QCOMPARE(r->volumeGain, gain);
+        QCOMPARE(toIsoString(r->createdAt), createdAt);
+        QCOMPARE(r->name, sample().name);
+    }
+
+    void rejects_data()
+    {
+        QTest::addColumn<QString>("objectText");
+        QTest::addColumn<QString>("error");
+
+        const QString rest = u"\"filePath\":\"/r/a.m4a\",\"durationMs\":1000,\"createdAt\":\"2025-01-02T03:04:05.000\""_qs;
+        auto with = [](const QString &members) -> QString { return u'{' + members + u'}'; };
+        QTest::newRow("no id") << with(u"\"name\":\"a\","_qs + rest) << u"\"id\" is missing or not a string"_qs;
+        QTest::newRow("numeric id") << with(u"\"id\":5,\"name\":\"a\","_qs + rest)
+                                    << u"\"id\" is missing or not a string"_qs;
+        QTest::newRow("null name") << with(u"\"id\":\"recording_1\",\"name\":null,"_qs + rest)
+                                   << u"\"name\" is missing or not a string"_qs;
+        QTest::newRow("no file path")
+            << with(u"\"id\":\"recording_1\",\"name\":\"a\",\"durationMs\":1,\"createdAt\":\"2025-01-02T03:04:05\""_qs)
+            << u"\"filePath\" is missing or not a string"_qs;
+
+        const QString head = u"\"id\":\"recording_1\",\"name\":\"a\",\"filePath\":\"/r/a.m4a\","_qs;
+        const QString created = u",\"createdAt\":\"2025-01-02T03:04:05.000\""_qs;
+        for (const auto &[tag, duration] :
+             {std::pair{"duration with a zero fraction", u"\"durationMs\":1000.0"_qs},
+              std::pair{"duration with an exponent", u"\"durationMs\":1e3"_qs},
+              std::pair{"duration as text", u"\"durationMs\":\"1000\""_qs},
+              std::pair{"no duration", u"\"other\":1"_qs}})
+            QTest::newRow(tag) << with(head + duration + created) << u"\"durationMs\" is missing or not an integer"_qs;
+
+        const QString headWithDuration = head + u"\"durationMs\":1000"_qs;
+        QTest::newRow("no creation time") << with(headWithDuration)
+                                          << u"\"createdAt\" is missing or not a string"_qs;
+        for (const auto &[tag, text] : {std::pair{"not a date", u"yesterday"_qs},
+                                        std::pair{"no such day", u"2025-02-30T10:00:00"_qs},
+                                        std::pair{"hour 25", u"2025-02-03T25:00:00"_qs},
+                                        std::pair{"trailing text", u"2025-02-03T10:00:00 and more"_qs}})
+            QTest::newRow(tag) << with(headWithDuration + u",\"createdAt\":\""_qs + text + u'"')
+                               << u"\"createdAt\" is not an ISO 8601 date-time: "_qs + text;
+        QTest::newRow("gain as text") << with(headWithDuration + created + u",\"volumeGain\":\"1.0\""_qs)
+                                      << u"\"volumeGain\" is neither a number nor null"_qs;
+        QTest::newRow("gain as flag") << with(headWithDuration + created + u",\"volumeGain\":true"_qs)
+                                      << u"\"volumeGain\" is neither a number nor null"_qs;
+    }
+
+    void rejects()
+    {
+        QFETCH(QString, objectText);
+        QFETCH(QString, error);
+        // Through the stored list: only its text shows how a number was written.
+        QString why;
+        QCOMPARE(readRecordingList(u'[' + objectText + u']', &why), std::nullopt);
+        QCOMPARE(why, u"element 0: "_qs + error);
+    }
+
+    void listRoundTrip()
+    {
+        CustomRecording second = sample();
+        second.id = u"recording_2"_qs;
+        second.duration = 60s;
+        second.volumeGain = 3.0;
+        const QList<CustomRecording> list{sample().withName(u"Întâi"_qs), second};
+        const QString text = writeRecordingList(list);
+        QCOMPARE(text, u'[' + list[0].toJson() + u',' + list[1].toJson() + u']'); // no white space between
+        QString error;
+        const auto back = readRecordingList(text, &error);
+        QVERIFY2(back, qPrintable(error));
+        QCOMPARE(back->size(), 2);
+        QCOMPARE(back->at(0).name, u"Întâi"_qs);
+        QCOMPARE(back->at(1), second);
+        QCOMPARE(writeRecordingList({}), u"[]"_qs);
+    }
+
+    void recordingIds_data()
+    {
+        QTest::addColumn<std::optional<QString>>("id");
+        QTest::addColumn<bool>("isRecording");
+        QTest::newRow("absent") << std::optional<QString>() << false;
+        QTest::newRow("prefix alone") << std::optional<QString>(u"recording_"_qs) << true;
+        QTest::newRow("capitalised") << std::optional<QString>(u"Recording_1"_qs) << false;
+        QTest::newRow("catalogue id") << std::optional<QString>(u"formula1"_qs) << false;
+    }
+
+    void recordingIds()
+    {
+        QFETCH(std::optional<QString>, id);
+        QFETCH(bool, isRecording);
+        QCOMPARE(isRecordingId(id), isRecording);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCustomRecording)
+#include "tst_custom_recording.moc"
