@@ -1,6 +1,7 @@
 #include "fake_preferences_store.h"
 
 #include <QTimer>
+#include <algorithm>
 
 namespace vestrana::test {
 
@@ -51,7 +52,10 @@ void FakePreferencesStore::remove(const QString &key, Done done)
 void FakePreferencesStore::write(const QString &key, const QVariant &value, Done done)
 {
     QTimer::singleShot(0, this, [this, key, value, done = std::move(done)] {
-        if (failKeys.contains(key)) {
+        const bool fails = std::any_of(failKeys.cbegin(), failKeys.cend(), [&key](const QString &k) {
+            return k == key || (k.endsWith(u'*') && key.startsWith(QStringView(k).chopped(1)));
+        });
+        if (fails) {
             if (done)
                 done(QStringLiteral("disk full"));
             return;

@@ -9,7 +9,8 @@
 namespace vestrana::test {
 
 // In-memory store whose writes complete on the next event-loop turn, in order.
-// A key listed in failKeys makes its writes fail with "disk full".
+// A key listed in failKeys, or starting with an entry there that ends in
+// "*", makes its writes fail with "disk full".
 class FakePreferencesStore final : public PreferencesStore
 {
     Q_OBJECT

@@ -1,0 +1,215 @@
+#include "services/recording_service.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QStandardPaths>
+#include <QTimer>
+#include <cmath>
+
+Q_LOGGING_CATEGORY(lcRecordingService, "RecordingService")
+
+namespace vestrana {
+
+namespace {
+
+constexpr double silenceThresholdDbfs = -50.0;
+constexpr double targetLevelDbfs = -16.0;
+constexpr double minGain = 0.5;
+constexpr double maxGain = 3.0;
+constexpr int minLoudSamples = 3;
+
+const QString disposedError = QStringLiteral("The recorder has been released");
+
+// Completes on the next event-loop turn, as the recorder would.
+void later(QObject *context, std::function<void()> f)
+{
+    QTimer::singleShot(0, context, std::move(f));
+}
+
+} // namespace
+
+const AudioRecorder::Config RecordingService::recordingConfig{};
+
+RecordingService::RecordingService(std::unique_ptr<AudioRecorder> recorder, DocumentsLookup documentsDir,
+                                   QObject *parent)
+    : QObject(parent)
+    , m_recorder(std::move(recorder))
+    , m_documentsDir(std::move(documentsDir))
+{
+    connect(m_recorder.get(), &AudioRecorder::levelSampled, this, &RecordingService::amplitudeSampled);
+}
+
+RecordingService::~RecordingService() = default;
+
+QString RecordingService::defaultDocumentsDir()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
+void RecordingService::hasPermission(AudioRecorder::PermissionDone done)
+{
+    if (!m_recorder)
+        return later(this, [done = std::move(done)] { done(false); });
+    m_recorder->hasPermission(std::move(done));
+}
+
+std::optional<QString> RecordingService::_getRecordingsDir(QString *error) const
+{
+    const QString documents = m_documentsDir();
+    if (documents.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("No documents folder");
+        return std::nullopt;
+    }
+    const QString folder = documents + QLatin1String("/recordings");
+    if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder)) {
+        if (error)
+            *error = QStringLiteral("Cannot create ") + folder;
+        return std::nullopt;
+    }
+    return folder;
+}
+
+std::optional<QString> RecordingService::generateFilePath(const QString &id, QString *error) const
+{
+    const auto folder = _getRecordingsDir(error);
+    if (!folder)
+        return std::nullopt;
+    return *folder + QLatin1Char('/') + id + QLatin1String(".m4a");
+}
+
+void RecordingService::startRecording(const QString &path, Done done)
+{
+    hasPermission([this, path, done = std::move(done)](bool granted) mutable {
+        if (!granted)
+            return done({});
+        if (!m_recorder)
+            return done(disposedError);
+        m_recorder->start(recordingConfig, path, [path, done = std::move(done)](const QString &error) {
+            if (error.isEmpty())
+                qCInfo(lcRecordingService).noquote() << "Recording started:" << path;
+            else
+                qCWarning(lcRecordingService).noquote() << "Failed to start recording:" << error;
+            done(error);
+        });
+    });
+}
+
+void RecordingService::pauseRecording(Done done)
+{
+    if (!m_recorder)
+        return later(this, [done = std::move(done)] { done(disposedError); });
+    m_recorder->pause([done = std::move(done)](const QString &error) {
+        if (error.isEmpty())
+            qCInfo(lcRecordingService) << "Recording paused";
+        else
+            qCWarning(lcRecordingService).noquote() << "Failed to pause recording:" << error;
+        done(error);
+    });
+}
+
+void RecordingService::resumeRecording(Done done)
+{
+    if (!m_recorder)
+        return later(this, [done = std::move(done)] { done(disposedError); });
+    m_recorder->resume([done = std::move(done)](const QString &error) {
+        if (error.isEmpty())
+            qCInfo(lcRecordingService) << "Recording resumed";
+        else
+            qCWarning(lcRecordingService).noquote() << "Failed to resume recording:" << error;
+        done(error);
+    });
+}
+
+void RecordingService::stopRecording(StopDone done)
+{
+    if (!m_recorder)
+        return later(this, [done = std::move(done)] { done(std::nullopt, disposedError); });
+    m_recorder->stop([done = std::move(done)](const std::optional<QString> &path, const QString &error) {
+        if (error.isEmpty())
+            qCInfo(lcRecordingService).noquote() << "Recording stopped:" << path.value_or(QStringLiteral("null"));
+        else
+            qCWarning(lcRecordingService).noquote() << "Failed to stop recording:" << error;
+        done(path, error);
+    });
+}
+
+void RecordingService::cancelRecording(const QString &path, std::function<void()> done)
+{
+    auto deleteAndFinish = [this, path, done = std::move(done)] {
+        deleteFile(path);
+        if (done)
+            done();
+    };
+    if (!m_recorder)
+        return later(this, std::move(deleteAndFinish));
+    m_recorder->stop([deleteAndFinish = std::move(deleteAndFinish)](const std::optional<QString> &, const QString &) {
+        deleteAndFinish();
+    });
+}
+
+bool RecordingService::isDeletable(const QString &path, QString *why) const
+{
+    if (!QDir::isAbsolutePath(path) || path.split(QLatin1Char('/')).contains(QLatin1String(".."))) {
+        *why = QStringLiteral("not an absolute path without \"..\"");
+        return false;
+    }
+    const QFileInfo file(path);
+    if (file.isSymLink() || !file.isFile()) {
+        *why = QStringLiteral("not a regular file");
+        return false;
+    }
+    const QString documents = m_documentsDir();
+    const QString folder = documents.isEmpty()
+        ? QString()
+        : QFileInfo(documents + QLatin1String("/recordings")).canonicalFilePath();
+    // Canonical paths on both sides: a symlinked folder on the way cannot lead out.
+    if (folder.isEmpty() || QFileInfo(file.canonicalFilePath()).path() != folder) {
+        *why = QStringLiteral("outside the recordings folder");
+        return false;
+    }
+    return true;
+}
+
+void RecordingService::deleteFile(const QString &path) const
+{
+    const QFileInfo file(path);
+    if (!file.exists() && !file.isSymLink())
+        return;
+    QString why;
+    if (!isDeletable(path, &why)) {
+        qCWarning(lcRecordingService).noquote() << "Refused to delete recording file:" << path << "is" << why;
+        return;
+    }
+    QFile f(path);
+    if (!f.remove()) {
+        qCWarning(lcRecordingService).noquote() << "Failed to delete recording file:" << f.errorString();
+        return;
+    }
+    qCInfo(lcRecordingService).noquote() << "Deleted recording file:" << path;
+}
+
+double RecordingService::computeGain(const QList<double> &levels)
+{
+    double sum = 0;
+    int count = 0;
+    for (const double level : levels) {
+        if (std::isfinite(level) && level > silenceThresholdDbfs) {
+            sum += level;
+            ++count;
+        }
+    }
+    if (count < minLoudSamples)
+        return 1.0;
+    const double mean = sum / count;
+    return std::clamp(std::pow(10.0, (targetLevelDbfs - mean) / 20.0), minGain, maxGain);
+}
+
+void RecordingService::dispose()
+{
+    m_recorder.reset();
+}
+
+} // namespace vestrana

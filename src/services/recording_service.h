@@ -1,0 +1,71 @@
+#pragma once
+
+#include "platform/audio_recorder.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace vestrana {
+
+// The one owner of the microphone and of the recordings folder: where takes
+// are written, starting and stopping them, their level samples, deleting
+// their files and the playback gain computed from their levels.
+class RecordingService : public QObject
+{
+    Q_OBJECT
+public:
+    using Done = AudioRecorder::Done;
+    using StopDone = AudioRecorder::StopDone;
+    // The application's documents folder; empty when it cannot be found.
+    using DocumentsLookup = std::function<QString()>;
+
+    static const AudioRecorder::Config recordingConfig;
+
+    explicit RecordingService(std::unique_ptr<AudioRecorder> recorder,
+                              DocumentsLookup documentsDir = defaultDocumentsDir, QObject *parent = nullptr);
+    ~RecordingService() override;
+
+    static QString defaultDocumentsDir();
+
+    void hasPermission(AudioRecorder::PermissionDone done);
+    // "{folder}/{id}.m4a", creating the folder when missing; nothing (and
+    // error set) when the folder cannot be found or made.
+    std::optional<QString> generateFilePath(const QString &id, QString *error = nullptr) const;
+    // The recordings folder's path; nothing when it cannot be found or made.
+    std::optional<QString> _getRecordingsDir(QString *error = nullptr) const;
+
+    // Without microphone access nothing starts and done gets no error.
+    void startRecording(const QString &path, Done done);
+    void pauseRecording(Done done);
+    void resumeRecording(Done done);
+    void stopRecording(StopDone done);
+    // Stops (ignoring its error) and deletes the file; never fails.
+    void cancelRecording(const QString &path, std::function<void()> done);
+    // Deletes a recording's file. Only a regular file directly inside the
+    // recordings folder is deleted; any other path is logged and left alone.
+    // A missing file is no error. Never fails.
+    void deleteFile(const QString &path) const;
+
+    // Level in dBFS to playback gain: moves the mean level of the non-silent
+    // samples to -16 dBFS, within 0.5 to 3.0.
+    static double computeGain(const QList<double> &levels);
+
+    // Releases the recorder; later operations fail.
+    void dispose();
+
+signals:
+    // The recorder's level samples (dBFS), every 200 ms while recording.
+    void amplitudeSampled(double dBFS);
+
+private:
+    bool isDeletable(const QString &path, QString *why) const;
+
+    std::unique_ptr<AudioRecorder> m_recorder;
+    DocumentsLookup m_documentsDir;
+};
+
+} // namespace vestrana

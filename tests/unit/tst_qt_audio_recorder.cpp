@@ -1,0 +1,298 @@
+#include "platform/aac_file_writer.h"
+#include "platform/qt_audio_recorder.h"
+#include "services/recording_service.h"
+
+#include <QAudioDevice>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMediaDevices>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cmath>
+#include <csignal>
+#include <sys/resource.h>
+
+using namespace vestrana;
+
+// The desktop recorder on the real audio server (the test microphone plays a
+// 1 kHz sine at half scale) and the AAC file it writes, read back by ffprobe.
+class TestQtAudioRecorder : public QObject
+{
+    Q_OBJECT
+private:
+    struct Probe {
+        QString codec, profile, container;
+        int channels = 0, sampleRate = 0;
+        qint64 bitRate = 0;
+        double duration = 0;
+    };
+
+    static Probe probe(const QString &path)
+    {
+        QProcess p;
+        p.start(u"ffprobe"_qs, {u"-v"_qs, u"error"_qs, u"-show_entries"_qs,
+                                u"stream=codec_name,profile,channels,sample_rate,bit_rate:format=duration,format_name"_qs,
+                                u"-of"_qs, u"json"_qs, path});
+        if (!p.waitForFinished(10000) || p.exitCode() != 0)
+            return {};
+        const QJsonObject root = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+        const QJsonObject stream = root[u"streams"_qs].toArray().first().toObject();
+        const QJsonObject format = root[u"format"_qs].toObject();
+        return {stream[u"codec_name"_qs].toString(), stream[u"profile"_qs].toString(),
+                format[u"format_name"_qs].toString(), stream[u"channels"_qs].toInt(),
+                stream[u"sample_rate"_qs].toString().toInt(), stream[u"bit_rate"_qs].toString().toLongLong(),
+                format[u"duration"_qs].toString().toDouble()};
+    }
+
+    static bool pactl(const QStringList &args)
+    {
+        QProcess p;
+        p.start(u"pactl"_qs, args);
+        return p.waitForFinished(5000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    }
+
+// QSKIP returns from the test function itself, so this stays a macro.
+#define REQUIRE_MICROPHONE()                                                                                  \
+    if (QMediaDevices::audioInputs().isEmpty())                                                                \
+        QSKIP("No audio input device (start the test services with scripts/test-env)");
+
+    // Runs one recorder operation to completion.
+    static QString run(std::function<void(AudioRecorder::Done)> operation)
+    {
+        std::optional<QString> result;
+        operation([&](const QString &error) { result = error; });
+        return QTest::qWaitFor([&] { return result.has_value(); }, 5000) ? *result : u"(no completion)"_qs;
+    }
+
+    static std::pair<std::optional<QString>, QString> stop(AudioRecorder &recorder)
+    {
+        std::optional<std::pair<std::optional<QString>, QString>> result;
+        recorder.stop([&](const std::optional<QString> &path, const QString &error) { result = {path, error}; });
+        if (!QTest::qWaitFor([&] { return result.has_value(); }, 5000))
+            return {std::nullopt, u"(no completion)"_qs};
+        return result.value_or(std::pair{std::nullopt, u"(no completion)"_qs});
+    }
+
+    static double mean(const QList<double> &values)
+    {
+        double sum = 0;
+        for (double v : values)
+            sum += v;
+        return values.isEmpty() ? 0 : sum / values.size();
+    }
+
+    static const AudioRecorder::Config &config() { return RecordingService::recordingConfig; }
+
+    QProcess m_carrier;
+
+private slots:
+    void initTestCase()
+    {
+        // The test microphone (a remapped monitor of a null sink) stalls for up
+        // to two seconds whenever its first capture stream connects; a capture
+        // kept running meanwhile lets each take start at once, as a real one does.
+        if (QMediaDevices::audioInputs().isEmpty())
+            return;
+        m_carrier.setStandardOutputFile(QProcess::nullDevice());
+        m_carrier.start(u"parec"_qs, {u"--raw"_qs, u"-d"_qs, u"@DEFAULT_SOURCE@"_qs});
+        if (m_carrier.waitForStarted(5000))
+            QTest::qWait(2500);
+    }
+
+    void cleanupTestCase()
+    {
+        if (m_carrier.state() != QProcess::NotRunning) {
+            m_carrier.terminate();
+            m_carrier.waitForFinished(5000);
+        }
+    }
+
+    void writerEncodesTheFixedFormat()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"sine.m4a"_qs);
+        AacFileWriter writer;
+        QCOMPARE(writer.open(path, 44100, 1, 128000), QString());
+        // 3 s of a 1 kHz sine, fed in uneven pieces as a device would.
+        std::vector<qint16> samples(3 * 44100);
+        for (size_t i = 0; i < samples.size(); ++i)
+            samples[i] = qint16(16384 * std::sin(2 * M_PI * 1000 * double(i) / 44100));
+        for (size_t at = 0; at < samples.size(); at += 2205)
+            QCOMPARE(writer.write(samples.data() + at, qsizetype(std::min<size_t>(2205, samples.size() - at))), QString());
+        QCOMPARE(writer.finish(), QString());
+
+        const Probe p = probe(path);
+        QCOMPARE(p.codec, u"aac"_qs);
+        QCOMPARE(p.profile, u"LC"_qs);
+        QVERIFY2(p.container.contains(u"m4a"_qs), qPrintable(p.container));
+        QCOMPARE(p.channels, 1);
+        QCOMPARE(p.sampleRate, 44100);
+        QVERIFY2(std::abs(p.duration - 3.0) < 0.001, qPrintable(QString::number(p.duration)));
+        QVERIFY2(std::abs(p.bitRate - 128000) < 128000 * 0.1, qPrintable(QString::number(p.bitRate)));
+    }
+
+    void writerReportsAFailedWrite()
+    {
+        // A file-size limit makes writes fail the way a full disk does.
+        QTemporaryDir dir;
+        AacFileWriter writer;
+        QCOMPARE(writer.open(dir.filePath(u"big.m4a"_qs), 44100, 1, 128000), QString());
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit saved;
+        getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit small = saved;
+        small.rlim_cur = 4096;
+        setrlimit(RLIMIT_FSIZE, &small);
+        std::vector<qint16> noise(44100);
+        for (auto &s : noise)
+            s = qint16(std::rand() % 30000 - 15000);
+        QString error;
+        for (int second = 0; second < 10 && error.isEmpty(); ++second)
+            error = writer.write(noise.data(), qsizetype(noise.size()));
+        if (error.isEmpty())
+            error = writer.finish();
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous);
+        QVERIFY2(error.startsWith(u"Cannot write to the file: "_qs) || error.startsWith(u"Cannot finish the file"_qs)
+                     || error.startsWith(u"Cannot close the file"_qs),
+                 qPrintable(error));
+    }
+
+    void permissionFollowsTheInputDevices()
+    {
+        QtAudioRecorder recorder;
+        std::optional<bool> granted;
+        recorder.hasPermission([&](bool g) { granted = g; });
+        QVERIFY(!granted); // never inside the call
+        QTRY_VERIFY(granted.has_value());
+        QCOMPARE(*granted, !QMediaDevices::audioInputs().isEmpty());
+    }
+
+    void threeSecondTake()
+    {
+        REQUIRE_MICROPHONE()
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"recording_1.m4a"_qs);
+        QtAudioRecorder recorder;
+        QSignalSpy levels(&recorder, &AudioRecorder::levelSampled);
+        QCOMPARE(run([&](auto done) { recorder.start(config(), path, done); }), QString());
+        QCOMPARE(recorder.state(), AudioRecorder::State::Recording);
+        QVERIFY(!QFileInfo::exists(path)); // written under a temporary name until stopped
+        QVERIFY(QFileInfo::exists(QtAudioRecorder::temporaryPathFor(path)));
+        QTest::qWait(3000);
+        const auto [stopped, error] = stop(recorder);
+        QCOMPARE(error, QString());
+        QCOMPARE(stopped, path);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"recording_1.m4a"_qs});
+
+        const Probe p = probe(path);
+        QCOMPARE(p.codec, u"aac"_qs);
+        QCOMPARE(p.profile, u"LC"_qs);
+        QCOMPARE(p.channels, 1);
+        QCOMPARE(p.sampleRate, 44100);
+        QVERIFY2(std::abs(p.bitRate - 128000) < 128000 * 0.1, qPrintable(QString::number(p.bitRate)));
+        QVERIFY2(std::abs(p.duration - 3.0) <= 0.15, qPrintable(QString::number(p.duration)));
+
+        QList<double> values;
+        for (const auto &args : levels)
+            values.append(args.at(0).toDouble());
+        QVERIFY2(values.size() >= 14 && values.size() <= 15, qPrintable(QString::number(values.size())));
+        // The half-scale sine reads -9.03 dBFS; the first block may hold the device's start-up.
+        const QList<double> steady = values.mid(1);
+        QVERIFY2(std::abs(mean(steady) + 9.03) < 0.5, qPrintable(QString::number(mean(steady))));
+    }
+
+    void pauseLeavesNoGapAndNoPausedSound()
+    {
+        REQUIRE_MICROPHONE()
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"recording_2.m4a"_qs);
+        QtAudioRecorder recorder;
+        QSignalSpy levels(&recorder, &AudioRecorder::levelSampled);
+        QCOMPARE(run([&](auto done) { recorder.start(config(), path, done); }), QString());
+        QTest::qWait(1000);
+        QCOMPARE(run([&](auto done) { recorder.pause(done); }), QString());
+        const qsizetype levelsAtPause = levels.size();
+        QTest::qWait(2000);
+        QCOMPARE(levels.size(), levelsAtPause); // no samples while paused
+        QCOMPARE(run([&](auto done) { recorder.resume(done); }), QString());
+        QTest::qWait(1000);
+        QCOMPARE(stop(recorder).first, path);
+        const double duration = probe(path).duration;
+        QVERIFY2(std::abs(duration - 2.0) <= 0.15, qPrintable(QString::number(duration)));
+    }
+
+    void mutedMicrophoneGivesUnityGain()
+    {
+        REQUIRE_MICROPHONE()
+        if (!pactl({u"set-source-mute"_qs, u"@DEFAULT_SOURCE@"_qs, u"1"_qs}))
+            QSKIP("The audio server cannot mute its default source (pactl failed)");
+        auto unmute = qScopeGuard([] { pactl({u"set-source-mute"_qs, u"@DEFAULT_SOURCE@"_qs, u"0"_qs}); });
+        QTemporaryDir dir;
+        QtAudioRecorder recorder;
+        QSignalSpy levels(&recorder, &AudioRecorder::levelSampled);
+        QCOMPARE(run([&](auto done) { recorder.start(config(), dir.filePath(u"recording_3.m4a"_qs), done); }),
+                 QString());
+        QTest::qWait(1500);
+        QVERIFY(stop(recorder).first);
+        QList<double> values;
+        for (const auto &args : levels)
+            values.append(args.at(0).toDouble());
+        QVERIFY(values.size() >= 6);
+        for (double v : values)
+            QVERIFY2(v <= -50, qPrintable(QString::number(v)));
+        QCOMPARE(RecordingService::computeGain(values), 1.0);
+    }
+
+    void writeFailureEndsTheTake()
+    {
+        REQUIRE_MICROPHONE()
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"recording_4.m4a"_qs);
+        QtAudioRecorder recorder;
+        QSignalSpy failed(&recorder, &AudioRecorder::failed);
+        QCOMPARE(run([&](auto done) { recorder.start(config(), path, done); }), QString());
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit saved;
+        getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit small = saved;
+        small.rlim_cur = 4096;
+        setrlimit(RLIMIT_FSIZE, &small);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^Recording failed: Cannot write to the file: "_qs));
+        const bool ended = QTest::qWaitFor([&] { return !failed.isEmpty(); }, 8000);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous);
+        QVERIFY(ended);
+        QCOMPARE(recorder.state(), AudioRecorder::State::Idle);
+        QVERIFY(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty()); // nothing half-written left
+        const auto [stopped, error] = stop(recorder);
+        QCOMPARE(stopped, std::nullopt);
+        QCOMPARE(error, failed.first().at(0).toString());
+        QCOMPARE(stop(recorder).second, QString()); // reported once
+    }
+
+    void operationsOutOfTurnFail()
+    {
+        QtAudioRecorder recorder;
+        QCOMPARE(run([&](auto done) { recorder.pause(done); }), u"No recording to pause"_qs);
+        QCOMPARE(run([&](auto done) { recorder.resume(done); }), u"No recording to resume"_qs);
+        QCOMPARE(stop(recorder), (std::pair<std::optional<QString>, QString>{}));
+        REQUIRE_MICROPHONE()
+        QTemporaryDir dir;
+        QCOMPARE(run([&](auto done) { recorder.start(config(), dir.filePath(u"a.m4a"_qs), done); }), QString());
+        QCOMPARE(run([&](auto done) { recorder.start(config(), dir.filePath(u"b.m4a"_qs), done); }),
+                 u"A recording is already running"_qs);
+        QCOMPARE(stop(recorder).first, dir.filePath(u"a.m4a"_qs));
+        QCOMPARE(run([&](auto done) { recorder.start(config(), dir.filePath(u"missing/c.m4a"_qs), done); }),
+                 u"Cannot create the file: No such file or directory"_qs);
+        QCOMPARE(recorder.state(), AudioRecorder::State::Idle);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestQtAudioRecorder)
+#include "tst_qt_audio_recorder.moc"

@@ -1,0 +1,269 @@
+#include "fake_audio_recorder.h"
+#include "log_capture.h"
+#include "services/recording_service.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cmath>
+#include <limits>
+
+using namespace vestrana;
+
+// The recording service over a scripted recorder, in a private documents folder.
+class TestRecordingService : public QObject
+{
+    Q_OBJECT
+private:
+    struct Fixture {
+        QTemporaryDir documents;
+        test::FakeAudioRecorder *recorder = new test::FakeAudioRecorder;
+        RecordingService service{std::unique_ptr<AudioRecorder>(recorder), [this] { return documents.path(); }};
+
+        QString folder() const { return documents.path() + u"/recordings"_qs; }
+        QString touch(const QString &path) const
+        {
+            QFile f(path);
+            if (!f.open(QIODevice::WriteOnly))
+                qFatal("cannot create %s", qPrintable(path));
+            return path;
+        }
+    };
+
+    template<typename F>
+    static QString waitForError(F start)
+    {
+        bool done = false;
+        QString result;
+        start([&](const QString &error) { result = error, done = true; });
+        if (!QTest::qWaitFor([&] { return done; }, 1000))
+            return u"(no completion)"_qs;
+        return result;
+    }
+
+private slots:
+    void computeGain_data()
+    {
+        QTest::addColumn<QList<double>>("levels");
+        QTest::addColumn<double>("gain");
+
+        constexpr double inf = std::numeric_limits<double>::infinity();
+        constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+        QTest::newRow("empty") << QList<double>{} << 1.0;
+        QTest::newRow("two loud values") << QList<double>{-3, -3} << 1.0;
+        QTest::newRow("all at the silence bound") << QList<double>{-50, -50, -50, -50} << 1.0;
+        QTest::newRow("all below the bound") << QList<double>{-60, -80, -160} << 1.0;
+        QTest::newRow("mean -20") << QList<double>{-20, -20, -20} << 1.5848931924611136;
+        QTest::newRow("silence dropped") << QList<double>{-20, -80, -20, -20} << 1.5848931924611136;
+        QTest::newRow("non-finite dropped before counting") << QList<double>{-20, inf, nan, -inf, -20} << 1.0;
+        QTest::newRow("non-finite dropped, three left") << QList<double>{-20, nan, -20, inf, -20} << 1.5848931924611136;
+        QTest::newRow("mean -16") << QList<double>{-14, -16, -18} << 1.0;
+        QTest::newRow("mean -12") << QList<double>{-12, -12, -12} << std::pow(10.0, -0.2);
+        QTest::newRow("mean -10") << QList<double>{-10, -10, -10} << std::pow(10.0, -0.3);
+        QTest::newRow("mean -25.54") << QList<double>{-25.54, -25.54, -25.54} << std::pow(10.0, 9.54 / 20);
+        QTest::newRow("mean -30 clamps to 3") << QList<double>{-30, -30, -30} << 3.0;
+        QTest::newRow("-40 clamps to 3") << QList<double>{-40, -40, -40} << 3.0;
+        QTest::newRow("-5 clamps to 0.5") << QList<double>{-5, -5, -5} << 0.5;
+        QTest::newRow("-3 clamps to 0.5") << QList<double>{-3, -3, -3} << 0.5;
+    }
+
+    void computeGain()
+    {
+        QFETCH(QList<double>, levels);
+        QFETCH(double, gain);
+        QCOMPARE(RecordingService::computeGain(levels), gain);
+    }
+
+    void workedValuesToFourPlaces()
+    {
+        for (const auto &[mean, stored] : {std::pair{-30.0, 3.0}, {-25.54, 2.9992}, {-20.0, 1.5849}, {-16.0, 1.0},
+                                           {-12.0, 0.6310}, {-10.0, 0.5012}, {-5.0, 0.5}}) {
+            const double gain = RecordingService::computeGain({mean, mean, mean});
+            QVERIFY2(std::abs(gain - stored) < 0.00005, qPrintable(QString::number(mean)));
+        }
+    }
+
+    void generateFilePathCreatesTheFolder()
+    {
+        Fixture f;
+        QVERIFY(!QFileInfo::exists(f.folder()));
+        QCOMPARE(f.service.generateFilePath(u"recording_5"_qs), f.folder() + u"/recording_5.m4a"_qs);
+        QVERIFY(QFileInfo(f.folder()).isDir());
+    }
+
+    void generateFilePathFailures()
+    {
+        QString error;
+        RecordingService noDocuments(std::make_unique<test::FakeAudioRecorder>(), [] { return QString(); });
+        QCOMPARE(noDocuments.generateFilePath(u"recording_5"_qs, &error), std::nullopt);
+        QCOMPARE(error, u"No documents folder"_qs);
+
+        Fixture f;
+        f.touch(f.folder()); // a file where the folder should be
+        QCOMPARE(f.service.generateFilePath(u"recording_5"_qs, &error), std::nullopt);
+        QCOMPARE(error, u"Cannot create "_qs + f.folder());
+    }
+
+    void deleteFile_data()
+    {
+        QTest::addColumn<QString>("target");  // relative to the documents folder
+        QTest::addColumn<QString>("deletes"); // the file expected gone, or empty
+        QTest::addColumn<QString>("log");
+
+        QTest::newRow("a recording") << u"recordings/recording_1.m4a"_qs << u"recordings/recording_1.m4a"_qs
+                                     << u"Deleted recording file: %1/recordings/recording_1.m4a"_qs;
+        QTest::newRow("missing: no log") << u"recordings/recording_9.m4a"_qs << QString() << QString();
+        QTest::newRow("outside the folder") << u"settings.json"_qs << QString()
+                                            << u"Refused to delete recording file: %1/settings.json is outside the recordings folder"_qs;
+        QTest::newRow("climbing out with ..")
+            << u"recordings/../settings.json"_qs << QString()
+            << u"Refused to delete recording file: %1/recordings/../settings.json is not an absolute path without \"..\""_qs;
+        QTest::newRow("symlink inside pointing out")
+            << u"recordings/link.m4a"_qs << QString()
+            << u"Refused to delete recording file: %1/recordings/link.m4a is not a regular file"_qs;
+        QTest::newRow("a folder inside") << u"recordings/sub"_qs << QString()
+                                         << u"Refused to delete recording file: %1/recordings/sub is not a regular file"_qs;
+        QTest::newRow("deeper inside") << u"recordings/sub/recording_2.m4a"_qs << QString()
+                                       << u"Refused to delete recording file: %1/recordings/sub/recording_2.m4a is outside the recordings folder"_qs;
+        QTest::newRow("through a symlinked folder that leads out")
+            << u"recordings/up/settings.json"_qs << QString()
+            << u"Refused to delete recording file: %1/recordings/up/settings.json is outside the recordings folder"_qs;
+    }
+
+    void deleteFile()
+    {
+        QFETCH(QString, target);
+        QFETCH(QString, deletes);
+        QFETCH(QString, log);
+
+        Fixture f;
+        const QString root = f.documents.path();
+        QVERIFY(QDir().mkpath(f.folder() + u"/sub"_qs));
+        const QStringList files{u"settings.json"_qs, u"recordings/recording_1.m4a"_qs,
+                                u"recordings/sub/recording_2.m4a"_qs};
+        for (const QString &file : files)
+            f.touch(root + u'/' + file);
+        QVERIFY(QFile::link(root + u"/settings.json"_qs, f.folder() + u"/link.m4a"_qs));
+        QVERIFY(QFile::link(root, f.folder() + u"/up"_qs));
+
+        test::LogCapture logs;
+        f.service.deleteFile(root + u'/' + target);
+        QCOMPARE(logs.lines(u"RecordingService"_qs), log.isEmpty() ? QStringList() : QStringList{log.arg(root)});
+        for (const QString &file : files)
+            QCOMPARE(QFileInfo::exists(root + u'/' + file), file != deletes);
+        QVERIFY(QFileInfo(f.folder() + u"/link.m4a"_qs).isSymLink());
+    }
+
+    void startPassesTheConfigurationAndLogs()
+    {
+        Fixture f;
+        const QString path = *f.service.generateFilePath(u"recording_7"_qs);
+        test::LogCapture logs;
+        QCOMPARE(waitForError([&](auto done) { f.service.startRecording(path, done); }), QString());
+        QCOMPARE(f.recorder->calls, QStringList{u"start "_qs + path});
+        const AudioRecorder::Config config = *f.recorder->lastConfig;
+        QCOMPARE(config.bitRate, 128000);
+        QCOMPARE(config.sampleRate, 44100);
+        QCOMPARE(config.numChannels, 1);
+        QVERIFY(config.autoGain && !config.echoCancel && config.noiseSuppress);
+
+        QSignalSpy samples(&f.service, &RecordingService::amplitudeSampled);
+        f.recorder->sample(-12.5);
+        QCOMPARE(samples.size(), 1);
+        QCOMPARE(samples.at(0).at(0).toDouble(), -12.5);
+
+        QCOMPARE(waitForError([&](auto done) { f.service.pauseRecording(done); }), QString());
+        QCOMPARE(waitForError([&](auto done) { f.service.resumeRecording(done); }), QString());
+        std::optional<QString> stopped;
+        QCOMPARE(waitForError([&](auto done) {
+                     f.service.stopRecording([&stopped, done](const std::optional<QString> &p, const QString &e) {
+                         stopped = p;
+                         done(e);
+                     });
+                 }),
+                 QString());
+        QCOMPARE(stopped, path);
+        QCOMPARE(logs.lines(u"RecordingService"_qs),
+                 (QStringList{u"Recording started: "_qs + path, u"Recording paused"_qs, u"Recording resumed"_qs,
+                              u"Recording stopped: "_qs + path}));
+    }
+
+    void startWithoutPermissionStartsNothing()
+    {
+        Fixture f;
+        f.recorder->permissionGranted = false;
+        test::LogCapture logs;
+        QCOMPARE(waitForError([&](auto done) { f.service.startRecording(f.folder() + u"/r.m4a"_qs, done); }),
+                 QString());
+        QVERIFY(f.recorder->calls.isEmpty());
+        QVERIFY(logs.lines(u"RecordingService"_qs).isEmpty());
+    }
+
+    void failuresAreLoggedAndPassedOn()
+    {
+        Fixture f;
+        f.recorder->failStart = u"device busy"_qs;
+        f.recorder->failPause = u"cannot pause"_qs;
+        f.recorder->failResume = u"cannot resume"_qs;
+        f.recorder->failStop = u"cannot stop"_qs;
+        test::LogCapture logs;
+        QCOMPARE(waitForError([&](auto done) { f.service.startRecording(f.folder() + u"/r.m4a"_qs, done); }),
+                 u"device busy"_qs);
+        QCOMPARE(waitForError([&](auto done) { f.service.pauseRecording(done); }), u"cannot pause"_qs);
+        QCOMPARE(waitForError([&](auto done) { f.service.resumeRecording(done); }), u"cannot resume"_qs);
+        QCOMPARE(waitForError([&](auto done) {
+                     f.service.stopRecording([done](const std::optional<QString> &, const QString &e) { done(e); });
+                 }),
+                 u"cannot stop"_qs);
+        QCOMPARE(logs.lines(u"RecordingService"_qs),
+                 (QStringList{u"Failed to start recording: device busy"_qs, u"Failed to pause recording: cannot pause"_qs,
+                              u"Failed to resume recording: cannot resume"_qs,
+                              u"Failed to stop recording: cannot stop"_qs}));
+    }
+
+    void stopWithoutPathLogsNull()
+    {
+        Fixture f;
+        f.recorder->stopReportsNoPath = true;
+        QCOMPARE(waitForError([&](auto done) { f.service.startRecording(*f.service.generateFilePath(u"recording_1"_qs), done); }),
+                 QString());
+        test::LogCapture logs;
+        std::optional<QString> stopped = u"unset"_qs;
+        waitForError([&](auto done) {
+            f.service.stopRecording([&stopped, done](const std::optional<QString> &p, const QString &e) {
+                stopped = p;
+                done(e);
+            });
+        });
+        QCOMPARE(stopped, std::nullopt);
+        QCOMPARE(logs.lines(u"RecordingService"_qs), QStringList{u"Recording stopped: null"_qs});
+    }
+
+    void cancelIgnoresTheStopErrorAndDeletesTheFile()
+    {
+        Fixture f;
+        const QString path = f.touch(*f.service.generateFilePath(u"recording_3"_qs));
+        f.recorder->failStop = u"nothing to stop"_qs;
+        test::LogCapture logs;
+        bool done = false;
+        f.service.cancelRecording(path, [&] { done = true; });
+        QTRY_VERIFY(done);
+        QVERIFY(!QFileInfo::exists(path));
+        QCOMPARE(logs.lines(u"RecordingService"_qs), QStringList{u"Deleted recording file: "_qs + path});
+    }
+
+    void disposedServiceFailsInsteadOfCrashing()
+    {
+        Fixture f;
+        f.recorder = nullptr; // released with the service's recorder
+        f.service.dispose();
+        test::LogCapture logs;
+        QCOMPARE(waitForError([&](auto done) { f.service.pauseRecording(done); }),
+                 u"The recorder has been released"_qs);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRecordingService)
+#include "tst_recording_service.moc"
