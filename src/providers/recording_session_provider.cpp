@@ -15,8 +15,21 @@ namespace vestrana {
 namespace chr = std::chrono;
 
 namespace {
+
 constexpr chr::milliseconds tickPeriod{100};
+
+// Answers the caller, then lets the next queued request run.
+template<typename... Args>
+auto answerThenNext(std::function<void(Args...)> done, std::function<void()> finished)
+{
+    return [done = std::move(done), finished = std::move(finished)](const Args &...args) {
+        if (done)
+            done(args...);
+        finished();
+    };
 }
+
+} // namespace
 
 const Provider<RecordingSessionNotifier> recordingSessionProvider{
     QStringLiteral("recordingSessionProvider"),
@@ -108,11 +121,7 @@ void RecordingSessionNotifier::dispose()
 void RecordingSessionNotifier::startRecording(Done done)
 {
     enqueue([this, done = std::move(done)](std::function<void()> finished) mutable {
-        auto reply = [done = std::move(done), finished](const QString &error) {
-            if (done)
-                done(error);
-            finished();
-        };
+        auto reply = answerThenNext(std::move(done), std::move(finished));
         if (m_state.status != RecordingSessionStatus::Idle)
             return reply(QStringLiteral("A take is already running"));
         m_service->hasPermission([this, self = QPointer(this), reply](bool granted) mutable {
@@ -151,11 +160,7 @@ void RecordingSessionNotifier::startRecording(Done done)
 void RecordingSessionNotifier::pauseRecording(Done done)
 {
     enqueue([this, done = std::move(done)](std::function<void()> finished) mutable {
-        auto reply = [done = std::move(done), finished](const QString &error) {
-            if (done)
-                done(error);
-            finished();
-        };
+        auto reply = answerThenNext(std::move(done), std::move(finished));
         if (m_state.status != RecordingSessionStatus::Recording)
             return reply(QStringLiteral("Not recording"));
         m_service->pauseRecording([this, self = QPointer(this), reply](const QString &error) {
@@ -173,11 +178,7 @@ void RecordingSessionNotifier::pauseRecording(Done done)
 void RecordingSessionNotifier::resumeRecording(Done done)
 {
     enqueue([this, done = std::move(done)](std::function<void()> finished) mutable {
-        auto reply = [done = std::move(done), finished](const QString &error) {
-            if (done)
-                done(error);
-            finished();
-        };
+        auto reply = answerThenNext(std::move(done), std::move(finished));
         if (m_state.status != RecordingSessionStatus::Paused)
             return reply(QStringLiteral("Not paused"));
         m_service->resumeRecording([this, self = QPointer(this), reply](const QString &error) {
@@ -195,12 +196,7 @@ void RecordingSessionNotifier::resumeRecording(Done done)
 void RecordingSessionNotifier::stopRecording(StopDone done)
 {
     enqueue([this, done = std::move(done)](std::function<void()> finished) mutable {
-        auto reply = [done = std::move(done), finished](const std::optional<RecordingTake> &take,
-                                                        const QString &error) {
-            if (done)
-                done(take, error);
-            finished();
-        };
+        auto reply = answerThenNext(std::move(done), std::move(finished));
         if (m_state.status == RecordingSessionStatus::Idle)
             return reply(std::nullopt, QStringLiteral("Not recording"));
         cancelSubscriptions();

@@ -80,6 +80,18 @@ std::optional<QString> RecordingService::generateFilePath(const QString &id, QSt
     return *folder + QLatin1Char('/') + id + QLatin1String(".m4a");
 }
 
+// Logs the outcome of a recorder operation and passes its error on.
+AudioRecorder::Done RecordingService::logged(const QString &success, const char *failure, Done done)
+{
+    return [success, failure, done = std::move(done)](const QString &error) {
+        if (error.isEmpty())
+            qCInfo(lcRecordingService).noquote() << success;
+        else
+            qCWarning(lcRecordingService).noquote() << failure << error;
+        done(error);
+    };
+}
+
 void RecordingService::startRecording(const QString &path, Done done)
 {
     hasPermission([this, path, done = std::move(done)](bool granted) mutable {
@@ -87,13 +99,9 @@ void RecordingService::startRecording(const QString &path, Done done)
             return done({});
         if (!m_recorder)
             return done(disposedError);
-        m_recorder->start(recordingConfig, path, [path, done = std::move(done)](const QString &error) {
-            if (error.isEmpty())
-                qCInfo(lcRecordingService).noquote() << "Recording started:" << path;
-            else
-                qCWarning(lcRecordingService).noquote() << "Failed to start recording:" << error;
-            done(error);
-        });
+        m_recorder->start(recordingConfig, path,
+                          logged(QStringLiteral("Recording started: ") + path, "Failed to start recording:",
+                                 std::move(done)));
     });
 }
 
@@ -101,26 +109,14 @@ void RecordingService::pauseRecording(Done done)
 {
     if (!m_recorder)
         return later(this, [done = std::move(done)] { done(disposedError); });
-    m_recorder->pause([done = std::move(done)](const QString &error) {
-        if (error.isEmpty())
-            qCInfo(lcRecordingService) << "Recording paused";
-        else
-            qCWarning(lcRecordingService).noquote() << "Failed to pause recording:" << error;
-        done(error);
-    });
+    m_recorder->pause(logged(QStringLiteral("Recording paused"), "Failed to pause recording:", std::move(done)));
 }
 
 void RecordingService::resumeRecording(Done done)
 {
     if (!m_recorder)
         return later(this, [done = std::move(done)] { done(disposedError); });
-    m_recorder->resume([done = std::move(done)](const QString &error) {
-        if (error.isEmpty())
-            qCInfo(lcRecordingService) << "Recording resumed";
-        else
-            qCWarning(lcRecordingService).noquote() << "Failed to resume recording:" << error;
-        done(error);
-    });
+    m_recorder->resume(logged(QStringLiteral("Recording resumed"), "Failed to resume recording:", std::move(done)));
 }
 
 void RecordingService::stopRecording(StopDone done)

@@ -62,6 +62,7 @@ signals:
     void amplitudeSampled(double dBFS);
 
 private:
+    static Done logged(const QString &success, const char *failure, Done done);
     bool isDeletable(const QString &path, QString *why) const;
 
     std::unique_ptr<AudioRecorder> m_recorder;

@@ -78,6 +78,34 @@ private:
         return result.value_or(std::pair{std::nullopt, u"(no completion)"_qs});
     }
 
+    // While alive, files cannot grow past a few kilobytes: writes then fail
+    // as they do on a full disk.
+    struct FileSizeLimit {
+        FileSizeLimit()
+        {
+            m_previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+            getrlimit(RLIMIT_FSIZE, &m_saved);
+            rlimit small = m_saved;
+            small.rlim_cur = 4096;
+            setrlimit(RLIMIT_FSIZE, &small);
+        }
+        ~FileSizeLimit()
+        {
+            setrlimit(RLIMIT_FSIZE, &m_saved);
+            std::signal(SIGXFSZ, m_previousHandler);
+        }
+        rlimit m_saved;
+        void (*m_previousHandler)(int);
+    };
+
+    static QList<double> levelsOf(const QSignalSpy &spy)
+    {
+        QList<double> values;
+        for (const auto &args : spy)
+            values.append(args.at(0).toDouble());
+        return values;
+    }
+
     static double mean(const QList<double> &values)
     {
         double sum = 0;
@@ -142,12 +170,7 @@ private slots:
         QTemporaryDir dir;
         AacFileWriter writer;
         QCOMPARE(writer.open(dir.filePath(u"big.m4a"_qs), 44100, 1, 128000), QString());
-        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit saved;
-        getrlimit(RLIMIT_FSIZE, &saved);
-        rlimit small = saved;
-        small.rlim_cur = 4096;
-        setrlimit(RLIMIT_FSIZE, &small);
+        std::optional<FileSizeLimit> limit(std::in_place);
         std::vector<qint16> noise(44100);
         for (auto &s : noise)
             s = qint16(std::rand() % 30000 - 15000);
@@ -156,8 +179,7 @@ private slots:
             error = writer.write(noise.data(), qsizetype(noise.size()));
         if (error.isEmpty())
             error = writer.finish();
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, previous);
+        limit.reset();
         QVERIFY2(error.startsWith(u"Cannot write to the file: "_qs) || error.startsWith(u"Cannot finish the file"_qs)
                      || error.startsWith(u"Cannot close the file"_qs),
                  qPrintable(error));
@@ -198,9 +220,7 @@ private slots:
         QVERIFY2(std::abs(p.bitRate - 128000) < 128000 * 0.1, qPrintable(QString::number(p.bitRate)));
         QVERIFY2(std::abs(p.duration - 3.0) <= 0.15, qPrintable(QString::number(p.duration)));
 
-        QList<double> values;
-        for (const auto &args : levels)
-            values.append(args.at(0).toDouble());
+        const QList<double> values = levelsOf(levels);
         QVERIFY2(values.size() >= 14 && values.size() <= 15, qPrintable(QString::number(values.size())));
         // The half-scale sine reads -9.03 dBFS; the first block may hold the device's start-up.
         const QList<double> steady = values.mid(1);
@@ -240,9 +260,7 @@ private slots:
                  QString());
         QTest::qWait(1500);
         QVERIFY(stop(recorder).first);
-        QList<double> values;
-        for (const auto &args : levels)
-            values.append(args.at(0).toDouble());
+        const QList<double> values = levelsOf(levels);
         QVERIFY(values.size() >= 6);
         for (double v : values)
             QVERIFY2(v <= -50, qPrintable(QString::number(v)));
@@ -257,16 +275,10 @@ private slots:
         QtAudioRecorder recorder;
         QSignalSpy failed(&recorder, &AudioRecorder::failed);
         QCOMPARE(run([&](auto done) { recorder.start(config(), path, done); }), QString());
-        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit saved;
-        getrlimit(RLIMIT_FSIZE, &saved);
-        rlimit small = saved;
-        small.rlim_cur = 4096;
-        setrlimit(RLIMIT_FSIZE, &small);
+        std::optional<FileSizeLimit> limit(std::in_place);
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^Recording failed: Cannot write to the file: "_qs));
         const bool ended = QTest::qWaitFor([&] { return !failed.isEmpty(); }, 8000);
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, previous);
+        limit.reset();
         QVERIFY(ended);
         QCOMPARE(recorder.state(), AudioRecorder::State::Idle);
         QVERIFY(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty()); // nothing half-written left
