@@ -77,8 +77,8 @@ std::optional<CustomRecording> CustomRecording::fromJson(const QJsonObject &obje
         *field = *value;
     }
 
-    // The parser keeps integers without a fraction or exponent as integers;
-    // "3000.0" and "3e3" arrive as doubles and are refused.
+    // Whole numbers arrive as integers however they were written (3000.0 too);
+    // readRecordingList refuses those from the text.
     const QVariant durationMs = object.value(QStringLiteral("durationMs")).toVariant();
     if (durationMs.typeId() != QMetaType::LongLong)
         return fail(QStringLiteral("\"durationMs\" is missing or not an integer"));

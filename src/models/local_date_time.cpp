@@ -72,9 +72,9 @@ std::optional<LocalDateTime> parseIsoDateTime(const QString &text)
 {
     // Extended or basic form; time, fraction and zone optional; "T" or a space between date and time.
     static const QRegularExpression pattern(QStringLiteral(
-        "^(\\d{4}|[+-]\\d{6})-?(\\d{2})-?(\\d{2})"
-        "(?:[T ](\\d{2})(?::?(\\d{2})(?::?(\\d{2})(?:[.,](\\d+))?)?)?"
-        "\\s?(Z|z|[+-]\\d{2}(?::?\\d{2})?)?)?$"));
+        "^([0-9]{4}|[+-][0-9]{6})-?([0-9]{2})-?([0-9]{2})"
+        "(?:[T ]([0-9]{2})(?::?([0-9]{2})(?::?([0-9]{2})(?:[.,]([0-9]+))?)?)?"
+        "\\s?(Z|z|[+-][0-9]{2}(?::?[0-9]{2})?)?)?$"));
     const QRegularExpressionMatch m = pattern.match(text);
     if (!m.hasMatch())
         return std::nullopt;
