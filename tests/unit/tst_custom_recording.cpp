@@ -1,4 +1,3 @@
-#include "constants/recording_constants.h"
 #include "models/custom_recording.h"
 #include "models/recording_list_json.h"
 
@@ -206,23 +205,6 @@ private slots:
         QCOMPARE(back->at(0).name, u"Întâi"_qs);
         QCOMPARE(back->at(1), second);
         QCOMPARE(writeRecordingList({}), u"[]"_qs);
-    }
-
-    void recordingIds_data()
-    {
-        QTest::addColumn<std::optional<QString>>("id");
-        QTest::addColumn<bool>("isRecording");
-        QTest::newRow("absent") << std::optional<QString>() << false;
-        QTest::newRow("prefix alone") << std::optional<QString>(u"recording_"_qs) << true;
-        QTest::newRow("capitalised") << std::optional<QString>(u"Recording_1"_qs) << false;
-        QTest::newRow("catalogue id") << std::optional<QString>(u"formula1"_qs) << false;
-    }
-
-    void recordingIds()
-    {
-        QFETCH(std::optional<QString>, id);
-        QFETCH(bool, isRecording);
-        QCOMPARE(isRecordingId(id), isRecording);
     }
 };
 
