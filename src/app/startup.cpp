@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "app/first_frame_probe.h"
 #include "platform/json_preferences_store.h"
 #include "platform/mpris_media_session.h"
 #include "platform/qt_audio_player.h"
@@ -69,6 +70,7 @@ int runApplication(int argc, char **argv)
         qCCritical(lcStartup) << "Failed to load the root component";
         return 1;
     }
+    installFirstFrameProbe(engine);
 
     WindowGeometry geometry(window, store.get());
     geometry.restore();
