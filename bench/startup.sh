@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps test
-scripts/build
+scripts/build vestrana bench_bare_window
 
 source scripts/test-env
 trap test_env_stop EXIT
