@@ -12,7 +12,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from vestrana_a11y import (ANY_ROLE, BUTTON, TOGGLE, AppDirs, FakeSettingsPortal,  # noqa: E402
+from vestrana_a11y import (ANY_ROLE, BUTTON, HEADING, TOGGLE, AppDirs, FakeSettingsPortal,  # noqa: E402
                            VestranaApp, mean_lightness, wait_until)
 
 
@@ -102,6 +102,7 @@ class ConfigurationTest(unittest.TestCase):
         app.find(BUTTON, MUSIC_ONLY + ", selectat")
         app.expect_absent(BUTTON, FORMULA6)
         app.press(BUTTON, FORMULA1)
+        app.expect_gone(HEADING, "Formulă")
         app.find(BUTTON, tile("FORMULĂ SPECIALĂ", "Dumnezeu Tatăl"))
 
         # The gender lives on the formula screen; choosing the same formula again leaves it.
@@ -113,6 +114,7 @@ class ConfigurationTest(unittest.TestCase):
         app.find(BUTTON, FORMULA6)
         app.screenshot("formula-screen-female")
         app.press(BUTTON, FORMULA1 + ", selectat")
+        app.expect_gone(HEADING, "Formulă")
         app.find(BUTTON, tile("FORMULĂ SPECIALĂ", "Dumnezeu Tatăl"))
 
         app.press(TOGGLE, switch("Gong", False))

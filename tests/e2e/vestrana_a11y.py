@@ -18,6 +18,7 @@ import pyatspi
 from gi.repository import GLib
 
 BUTTON = (pyatspi.ROLE_PUSH_BUTTON,)
+HEADING = (pyatspi.ROLE_HEADING,)
 # A switch row or the gender row: a button that also reports a toggled state.
 TOGGLE = (pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_TOGGLE_BUTTON, pyatspi.ROLE_CHECK_BOX)
 ANY_ROLE = None
