@@ -93,7 +93,6 @@ class ConfigurationTest(unittest.TestCase):
         app.press(BUTTON, "Personalizat")
         app.expect_gone(BUTTON, "7, selectat")
         app.find(ANY_ROLE, "Selector de repetări, valoare curentă: 7")
-        app.screenshot("custom-repetitions")
         app.press(BUTTON, "Confirmă selecția")
         app.expect_gone(BUTTON, "Confirmă selecția")
         app.find(BUTTON, tile("REPETĂRI", "7×"))
