@@ -24,6 +24,8 @@ Item {
 
     property bool _autoScrollStarted: false
     property bool _wasPaused: false
+    // The window whose next frame starts the scroll, while one is awaited.
+    property var _layoutWindow: null
 
     visible: _isRecording || _hasFormula
     implicitWidth: visible ? 320 : 0
@@ -104,6 +106,34 @@ Item {
         }
     }
 
+    // Lines pass under soft edges instead of being cut at the border.
+    component EdgeFade: Rectangle {
+        property bool atTop: true
+        anchors.left: scroller.left
+        anchors.right: scroller.right
+        height: Theme.zen.spacingLg
+        // Follows the panel's corners; the transparent end's rounding never shows.
+        radius: 15
+        visible: root._hasFormula
+        Accessible.ignored: true
+        readonly property color base: Theme.zen.surface
+        gradient: Gradient {
+            GradientStop { position: 0; color: atTop ? base : Qt.rgba(base.r, base.g, base.b, 0) }
+            GradientStop { position: 1; color: atTop ? Qt.rgba(base.r, base.g, base.b, 0) : base }
+        }
+    }
+
+    EdgeFade {
+        anchors.top: scroller.top
+        opacity: Math.min(1, scroller.contentY / height)
+    }
+
+    EdgeFade {
+        atTop: false
+        anchors.bottom: scroller.bottom
+        opacity: Math.min(1, (scroller.contentHeight - scroller.height - scroller.contentY) / height)
+    }
+
     NumberAnimation {
         id: scrollAnimation
         objectName: "scrollAnimation"
@@ -137,8 +167,6 @@ Item {
         // An unchanged page draws no new frame on its own.
         _layoutWindow.update()
     }
-
-    property var _layoutWindow: null
 
     function _runAutoScroll() {
         _disconnectWindow()
