@@ -41,4 +41,10 @@ bool CatalogueBridge::isRecordingId(const QString &id) const
     return vestrana::isRecordingId(id);
 }
 
+QVariant CatalogueBridge::formulaById(const QString &id) const
+{
+    const Formula *f = findFormula(id);
+    return f ? QVariant::fromValue(*f) : QVariant();
+}
+
 } // namespace vestrana

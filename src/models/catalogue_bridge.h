@@ -39,6 +39,8 @@ public:
     // The label of the preset with this duration, or of the 60 s preset.
     Q_INVOKABLE QString presetLabel(qint64 durationUs) const;
     Q_INVOKABLE bool isRecordingId(const QString &id) const;
+    // The catalogue entry with exactly this id, or undefined.
+    Q_INVOKABLE QVariant formulaById(const QString &id) const;
 };
 
 } // namespace vestrana

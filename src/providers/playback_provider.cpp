@@ -10,7 +10,7 @@ namespace vestrana {
 const Provider<PlaybackStateHolder> playbackStateProvider{
     QStringLiteral("playbackStateProvider"),
     [](ProviderContainer &c) {
-        auto holder = std::make_shared<PlaybackStateHolder>();
+        auto holder = std::make_shared<PlaybackStateHolder>(nullptr);
         QObject::connect(c.read(audioHandlerProvider), &BlessingAudioHandler::playbackStateStream, holder.get(),
                          &PlaybackStateHolder::publish);
         return holder;

@@ -22,7 +22,9 @@ class PlaybackStateHolder : public QObject
     Q_PROPERTY(bool failed READ failed NOTIFY stateChanged)
     Q_PROPERTY(vestrana::PlaybackState state READ state NOTIFY stateChanged)
 public:
-    explicit PlaybackStateHolder(QObject *parent = nullptr) : QObject(parent) {}
+    // No default constructor: with one, Qt 6.4 makes QML its own second
+    // instance instead of asking create() for the container's.
+    explicit PlaybackStateHolder(QObject *parent) : QObject(parent) {}
 
     static PlaybackStateHolder *create(QQmlEngine *qmlEngine, QJSEngine *jsEngine);
 

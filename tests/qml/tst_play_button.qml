@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Vestrana
+import VestranaTest
 
 TestCase {
     id: testCase
@@ -20,6 +21,9 @@ TestCase {
 
     function cleanup() {
         pressedSpy.clear()
+        // Back to idle, but a test that published nothing leaves the holder without a state.
+        if (PlaybackStateHolder.hasState)
+            PlaybackDriver.publish(PlaybackPhase.Idle, 0, 0, 0, 0, false)
     }
 
     function test_idleLookWithoutState_data() {
@@ -66,5 +70,33 @@ TestCase {
         tryCompare(button, "scale", 1.0)
         mouseRelease(button, 50, 180)
         compare(pressedSpy.count, 0)
+    }
+
+    function test_lookFollowsThePublishedState_data() {
+        return [
+            { tag: "playing", phase: PlaybackPhase.Music, playing: true, shown: true, name: "Pauză",
+              filled: true },
+            { tag: "paused", phase: PlaybackPhase.Formula, playing: false, shown: true, name: "Continuă",
+              filled: false },
+            { tag: "idle", phase: PlaybackPhase.Idle, playing: false, shown: true,
+              name: "Pornește binecuvântarea", filled: false },
+            { tag: "complete", phase: PlaybackPhase.Complete, playing: false, shown: false, name: "", filled: false },
+        ]
+    }
+
+    function test_lookFollowsThePublishedState(data) {
+        const button = createTemporaryObject(playButton, testCase)
+        PlaybackDriver.publish(data.phase, 0, 60000000, 1, 1, data.playing)
+        compare(button.visible, data.shown)
+        if (!data.shown) {
+            tryCompare(button, "width", 0)
+            return
+        }
+        compare(button.Accessible.name, data.name)
+        verify(findChild(button, "pauseIcon").visible === data.filled)
+        verify(findChild(button, "playIcon").visible === !data.filled)
+        const circle = findChild(button, "circle")
+        tryVerify(() => Qt.colorEqual(circle.border.color, data.filled ? Theme.zen.accent : Theme.zen.textPrimary))
+        tryCompare(circle.color, "a", data.filled ? 1 : 0)
     }
 }

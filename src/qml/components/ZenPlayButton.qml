@@ -11,9 +11,12 @@ ZenPressable {
     property real size: 100
 
     readonly property bool _hasState: PlaybackStateHolder.hasState
-    readonly property bool _playing: _hasState && PlaybackStateHolder.state.isPlaying
-    readonly property bool _fresh: !_hasState || PlaybackStateHolder.state.phase === PlaybackPhase.Idle
-    readonly property bool _complete: _hasState && PlaybackStateHolder.state.phase === PlaybackPhase.Complete
+    // Read through an untyped property: Qt 6.4's compiled bindings fail with
+    // a TypeError when they read the phase enum of the state directly.
+    readonly property var _state: PlaybackStateHolder.state
+    readonly property bool _playing: _hasState && _state.isPlaying
+    readonly property bool _fresh: !_hasState || _state.phase === PlaybackPhase.Idle
+    readonly property bool _complete: _hasState && _state.phase === PlaybackPhase.Complete
 
     // A finished session has nothing to start or resume here.
     visible: !_complete

@@ -3,13 +3,23 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Vestrana
 
-// The application's page. Idle: the session set-up and the play button.
-// Everything shown comes from the state holders; every change goes through them.
+// The application's page, in one of three views chosen by the player's latest
+// state: idle (the session set-up and the play button), playback (the running
+// session with pause, resume and stop) and completion. Everything shown comes
+// from the state holders; every change goes through them.
 Page {
     id: root
     objectName: "homeScreen"
 
     readonly property var config: SessionConfigNotifier.state
+
+    enum View { Idle, Playback, Completion }
+
+    // No state yet, or a failed source, reads as idle.
+    readonly property var _state: PlaybackStateHolder.state
+    readonly property var _phase: _state.phase
+    readonly property int view: _phase === PlaybackPhase.Complete ? HomeScreen.Completion
+                              : _phase === PlaybackPhase.Idle ? HomeScreen.Idle : HomeScreen.Playback
 
     // Layout classes from the space the body gets inside the side margins.
     // A wide desktop window keeps a phone-like column in its middle.
@@ -18,8 +28,33 @@ Page {
     readonly property bool narrow: bodyWidth < 340
     readonly property real gap: compact ? Theme.zen.spacingMd : Theme.zen.spacingLg
 
-    // Starts a session; the session player is not wired in yet.
+    // Starts a session with the configuration as it is now; the player's next
+    // published state moves the page on.
     function _handlePlayTap() {
+        const current = SessionConfigNotifier.state
+        if (FormulaCatalogue.isRecordingId(current.formulaId)) {
+            _startRecordingSession(current)
+            return
+        }
+        PlaybackControls.startSession(current)
+    }
+
+    // Recordings hook: once the recordings library exists, look the recording
+    // up there and start with it (PlaybackControls.startSessionWithRecording),
+    // or clear the formula when it is gone. Until then nothing starts and the
+    // configuration is left as it is.
+    function _startRecordingSession(current) {
+    }
+
+    function _handlePlayPauseTap() {
+        if (_state.isPlaying)
+            PlaybackControls.pause()
+        else
+            PlaybackControls.resume()
+    }
+
+    function _handleStopTap() {
+        PlaybackControls.stop()
     }
 
     function _showDurationPicker() {
@@ -37,7 +72,77 @@ Page {
 
     background: Rectangle { color: Theme.zen.background }
 
+    // The name at the top of the idle and playback views, shrunk to the width, never grown.
+    component Header: ZenText {
+        horizontalAlignment: Text.AlignHCenter
+        text: "VESTRANA"
+        role: ZenText.LargeTitle
+        font.letterSpacing: root.narrow ? 2 : 4
+        fontSizeMode: Text.HorizontalFit
+        minimumPixelSize: 8
+        Accessible.role: Accessible.Heading
+    }
+
+    // Keyboard: Space pauses or resumes, Escape does what the stop button or
+    // "Înapoi" does. Only while this page is on top, so Escape still closes the
+    // formula screen, sheets and dialogs.
+    readonly property bool _onTop: !StackView.view || StackView.status === StackView.Active
+    // The keyboard offers stop exactly when the stop button does.
+    readonly property bool _stopOffered: _phase === PlaybackPhase.Formula || _phase === PlaybackPhase.Music
+                                         || _phase === PlaybackPhase.Bell
+
+    Shortcut {
+        sequence: "Space"
+        enabled: root._onTop && root.view === HomeScreen.Playback
+        autoRepeat: false
+        onActivated: root._handlePlayPauseTap()
+    }
+
+    Shortcut {
+        sequence: "Escape"
+        enabled: root._onTop && (root.view === HomeScreen.Completion
+                                 || (root.view === HomeScreen.Playback && root._stopOffered))
+        autoRepeat: false
+        onActivated: root._handleStopTap()
+    }
+
+    // Keyboard users keep their place: when the view holding the focus goes
+    // away, the new view's main button takes it. Mouse users get no focus mark.
+    property bool _keyboardInPage: false
+    Connections {
+        target: root.Window.window
+        function onActiveFocusItemChanged() {
+            const f = root.Window.activeFocusItem
+            if (f && f.activeFocusOnTab)
+                root._keyboardInPage = root._contains(f)
+        }
+    }
+    onViewChanged: {
+        if (_keyboardInPage)
+            Qt.callLater(_focusView)
+    }
+
+    function _contains(item) {
+        for (let p = item; p; p = p.parent) {
+            if (p === root)
+                return true
+        }
+        return false
+    }
+
+    function _focusView() {
+        if (view === HomeScreen.Idle)
+            idlePlayButton.forceActiveFocus()
+        else if (view === HomeScreen.Playback && playbackView.item)
+            playbackView.item.primary.forceActiveFocus()
+        else if (view === HomeScreen.Completion && completionView.item)
+            completionView.item.focusBackButton()
+    }
+
     ColumnLayout {
+        id: idleView
+        objectName: "idleView"
+        visible: root.view === HomeScreen.Idle
         anchors.top: parent.top
         anchors.bottom: parent.bottom
         anchors.horizontalCenter: parent.horizontalCenter
@@ -61,18 +166,9 @@ Page {
                 bottomPadding: Theme.zen.spacingSm
                 spacing: root.gap
 
-                ZenText {
-                    id: header
+                Header {
                     objectName: "header"
                     width: parent.width
-                    horizontalAlignment: Text.AlignHCenter
-                    text: "VESTRANA"
-                    role: ZenText.LargeTitle
-                    font.letterSpacing: root.narrow ? 2 : 4
-                    // Shrink to the width, never grow.
-                    fontSizeMode: Text.HorizontalFit
-                    minimumPixelSize: 8
-                    Accessible.role: Accessible.Heading
                     Accessible.name: "Vestrana - aplicație pentru vestrana"
                 }
 
@@ -130,11 +226,145 @@ Page {
         }
 
         ZenPlayButton {
+            id: idlePlayButton
             objectName: "playButton"
             Layout.alignment: Qt.AlignHCenter
             size: root.compact ? 80 : 100
             onPressed: root._handlePlayTap()
         }
+    }
+
+    Loader {
+        id: playbackView
+        objectName: "playbackView"
+        active: root.view === HomeScreen.Playback
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: root.bodyWidth
+        anchors.bottomMargin: root.compact ? Theme.zen.spacingLg : Theme.zen.spacingXl
+        sourceComponent: ColumnLayout {
+            readonly property Item primary: pauseButton
+            spacing: root.gap
+
+            Header {
+                objectName: "playbackHeader"
+                Layout.fillWidth: true
+                topPadding: root.compact ? Theme.zen.spacingMd : Theme.zen.spacingXl
+                Accessible.name: "Vestrana - sesiune în desfășurare"
+            }
+
+            // The running session, centred in the height the header and buttons leave.
+            Item {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+
+                ColumnLayout {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: parent.width
+                    height: Math.min(parent.height, implicitHeight)
+                    spacing: root.compact ? Theme.zen.spacingLg : Theme.zen.spacingXl
+
+                    ZenCycleCounter {
+                        objectName: "cycleCounter"
+                        Layout.alignment: Qt.AlignHCenter
+                    }
+
+                    Loader {
+                        objectName: "formulaStatus"
+                        active: root._phase === PlaybackPhase.Formula
+                                || root._phase === PlaybackPhase.ThanksgivingFormula
+                        visible: active
+                        Layout.fillWidth: true
+                        Layout.fillHeight: true
+                        Layout.preferredHeight: item ? item.implicitHeight : 0
+                        Layout.maximumHeight: item ? item.implicitHeight : 0
+                        sourceComponent: formulaStatus
+                    }
+
+                    ZenProgressDisplay {
+                        objectName: "progressDisplay"
+                        Layout.alignment: Qt.AlignHCenter
+                        visible: _shown && root._phase !== PlaybackPhase.ThanksgivingFormula
+                    }
+                }
+            }
+
+            Row {
+                Layout.alignment: Qt.AlignHCenter
+                spacing: root.compact ? Theme.zen.spacingLg : Theme.zen.spacingXl
+
+                ZenStopButton {
+                    objectName: "stopButton"
+                    anchors.verticalCenter: parent.verticalCenter
+                    size: root.compact ? 48 : 56
+                    onPressed: root._handleStopTap()
+                }
+
+                ZenPlayButton {
+                    id: pauseButton
+                    objectName: "pauseButton"
+                    size: root.compact ? 80 : 100
+                    onPressed: root._handlePlayPauseTap()
+                }
+            }
+        }
+    }
+
+    // What is being spoken: the thanksgiving line, or the formula's name and
+    // its scrolling text (a shorter panel when the height runs out).
+    Component {
+        id: formulaStatus
+
+        ColumnLayout {
+            spacing: Theme.zen.spacingSm
+            readonly property bool thanksgiving: root._phase === PlaybackPhase.ThanksgivingFormula
+            readonly property string displayValue:
+                FormulaCatalogue.displayValue(root.config.formulaId, root.config.isMale)
+            readonly property bool named: !thanksgiving && root.config.hasFormula
+                                          && displayValue !== FormulaCatalogue.noFormula
+
+            ZenText {
+                objectName: "formulaStatusText"
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignHCenter
+                text: parent.thanksgiving ? "Se redă formula de mulțumire..." : "Se redă formula..."
+                color: Theme.zen.accent
+                wrapMode: Text.Wrap
+            }
+
+            ZenText {
+                objectName: "formulaName"
+                visible: parent.named
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignHCenter
+                text: parent.displayValue
+                role: ZenText.LargeBody
+                color: Theme.zen.textSecondary
+                wrapMode: Text.Wrap
+            }
+
+            Loader {
+                active: parent.named
+                visible: active
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                Layout.topMargin: Theme.zen.spacingSm
+                Layout.minimumHeight: Math.min(96, Layout.preferredHeight)
+                Layout.preferredHeight: item ? item.implicitHeight : 0
+                Layout.maximumHeight: Layout.preferredHeight
+                sourceComponent: ZenFormulaText { objectName: "formulaText" }
+            }
+        }
+    }
+
+    Loader {
+        id: completionView
+        objectName: "completionView"
+        active: root.view === HomeScreen.Completion
+        anchors.fill: parent
+        sourceComponent: ZenSessionComplete { objectName: "sessionComplete" }
     }
 
     Component {

@@ -1,0 +1,134 @@
+import QtQuick
+import QtTest
+import Vestrana
+import VestranaTest
+import "helpers.js" as H
+
+TestCase {
+    id: testCase
+    name: "ZenFormulaText"
+    when: windowShown
+    visible: true
+    width: 340
+    height: 600
+
+    Component {
+        id: formulaText
+        ZenFormulaText { width: 300 }
+    }
+
+    function init() {
+        PlaybackDriver.publish(PlaybackPhase.Formula, 0, 50000000, 1, 1, true)
+    }
+
+    function cleanup() {
+        H.resetConfig(SessionConfigNotifier)
+    }
+
+    function test_labels_data() {
+        return [
+            { tag: "male", formulaId: "formula1", isMale: true },
+            { tag: "female", formulaId: "formula1", isMale: false },
+            { tag: "names differ by gender", formulaId: "formula5", isMale: false },
+        ]
+    }
+
+    function test_labels(data) {
+        SessionConfigNotifier.updateFormula(data.formulaId)
+        if (!data.isMale)
+            SessionConfigNotifier.toggleGender()
+        const view = createTemporaryObject(formulaText, testCase)
+        const formula = FormulaCatalogue.formulaById(data.formulaId)
+        compare(view.Accessible.name, "Textul formulei: " + formula.shortName(data.isMale))
+        compare(view.text, formula.text(data.isMale))
+        compare(view.spokenDurationMs, (data.isMale ? formula.durationMaleUs : formula.durationFemaleUs) / 1000)
+        const text = findChild(view, "formulaWords")
+        verify(text.font.italic)
+        compare(text.horizontalAlignment, Text.AlignHCenter)
+        verify(view.visible)
+        verify(!findChild(view, "recordingLine").visible)
+    }
+
+    function test_recordingShowsItsLine() {
+        SessionConfigNotifier.updateFormula("recording_1700000000000")
+        const view = createTemporaryObject(formulaText, testCase)
+        verify(view.visible)
+        verify(view.implicitHeight > 0)
+        const line = findChild(view, "recordingLine")
+        verify(line.visible)
+        compare(line.text, "Se redă înregistrarea personală...")
+        verify(!findChild(view, "formulaScroller").visible)
+        // Not in the library (yet): the generic name.
+        compare(view.Accessible.name, "Se redă înregistrarea: Înregistrare")
+    }
+
+    function test_noFormulaTakesNoSpace() {
+        const view = createTemporaryObject(formulaText, testCase)
+        verify(!view.visible)
+        compare(view.implicitHeight, 0)
+        compare(view.implicitWidth, 0)
+    }
+
+    function test_textThatFitsStaysStill() {
+        SessionConfigNotifier.updateFormula("formula1")
+        const view = createTemporaryObject(formulaText, testCase)
+        waitForRendering(view)
+        wait(100)
+        compare(findChild(view, "formulaScroller").contentY, 0)
+        verify(!findChild(view, "scrollAnimation").running)
+    }
+
+    // A panel shorter than its text; the text scrolls over the spoken duration.
+    function tallText(isMale) {
+        SessionConfigNotifier.updateFormula("formula1")
+        if (!isMale)
+            SessionConfigNotifier.toggleGender()
+        const view = createTemporaryObject(formulaText, testCase, { height: 24 })
+        const scroller = findChild(view, "formulaScroller")
+        verify(scroller.contentHeight > scroller.height)
+        return view
+    }
+
+    function test_scrollRunsOverTheSpokenDuration_data() {
+        return [
+            { tag: "male", isMale: true },
+            { tag: "female", isMale: false },
+        ]
+    }
+
+    function test_scrollRunsOverTheSpokenDuration(data) {
+        const view = tallText(data.isMale)
+        const animation = findChild(view, "scrollAnimation")
+        tryVerify(() => animation.running)
+        const formula = FormulaCatalogue.formulaById("formula1")
+        compare(animation.duration, (data.isMale ? formula.durationMaleUs : formula.durationFemaleUs) / 1000)
+        const scroller = findChild(view, "formulaScroller")
+        compare(animation.to, scroller.contentHeight - scroller.height)
+        compare(animation.easing.type, Easing.Linear)
+        tryVerify(() => scroller.contentY > 0)
+    }
+
+    function test_pauseFreezesAndResumeDoesNotRestart() {
+        const view = tallText(true)
+        const scroller = findChild(view, "formulaScroller")
+        tryVerify(() => scroller.contentY > 0)
+        PlaybackDriver.publish(PlaybackPhase.Formula, 1000000, 50000000, 1, 1, false)
+        const frozen = scroller.contentY
+        wait(300)
+        compare(scroller.contentY, frozen)
+        PlaybackDriver.publish(PlaybackPhase.Formula, 1000000, 50000000, 1, 1, true)
+        wait(300)
+        compare(scroller.contentY, frozen)
+        verify(!findChild(view, "scrollAnimation").running)
+    }
+
+    function test_startsOnlyOnceItSounds() {
+        PlaybackDriver.publish(PlaybackPhase.Formula, 0, 50000000, 1, 1, false)
+        const view = tallText(true)
+        waitForRendering(view)
+        wait(100)
+        verify(!findChild(view, "scrollAnimation").running)
+        PlaybackDriver.publish(PlaybackPhase.Formula, 0, 50000000, 1, 1, true)
+        tryVerify(() => findChild(view, "scrollAnimation").running)
+    }
+}

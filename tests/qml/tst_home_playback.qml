@@ -1,0 +1,264 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Vestrana
+import VestranaTest
+import "helpers.js" as H
+
+TestCase {
+    id: testCase
+    name: "HomeScreenPlayback"
+    when: windowShown
+    // Items created under the test case must be visible to get input.
+    visible: true
+    width: 420
+    height: 820
+
+    Component {
+        id: app
+        StackView {
+            width: testCase.width
+            height: testCase.height
+            initialItem: HomeScreen {}
+        }
+    }
+
+    Component {
+        id: bareHome
+        HomeScreen {}
+    }
+
+    property StackView stack: null
+    property var home: null
+
+    function init() {
+        stack = createTemporaryObject(app, testCase)
+        home = stack.currentItem
+        verify(home)
+        waitForRendering(stack)
+    }
+
+    function cleanup() {
+        PlaybackDriver.reset()
+        tryVerify(() => PlaybackStateHolder.state.phase === PlaybackPhase.Idle)
+        H.resetConfig(SessionConfigNotifier)
+    }
+
+    function item(name) {
+        const found = findChild(home, name)
+        verify(found, name)
+        return found
+    }
+
+    function publish(phase, playing) {
+        PlaybackDriver.publish(phase, 5000000, 60000000, 2, 3, playing)
+    }
+
+    function phaseIs(phase) {
+        return PlaybackStateHolder.state.phase === phase
+    }
+
+    function test_viewFollowsThePhase_data() {
+        return [
+            { tag: "idle", phase: PlaybackPhase.Idle, view: "idle" },
+            { tag: "formula", phase: PlaybackPhase.Formula, view: "playback" },
+            { tag: "music", phase: PlaybackPhase.Music, view: "playback" },
+            { tag: "bell", phase: PlaybackPhase.Bell, view: "playback" },
+            { tag: "thanksgiving", phase: PlaybackPhase.ThanksgivingFormula, view: "playback" },
+            { tag: "complete", phase: PlaybackPhase.Complete, view: "completion" },
+        ]
+    }
+
+    function test_viewFollowsThePhase(data) {
+        publish(data.phase, data.phase !== PlaybackPhase.Complete)
+        compare(item("idleView").visible, data.view === "idle")
+        compare(item("playbackView").active, data.view === "playback")
+        compare(item("completionView").active, data.view === "completion")
+        if (data.view === "playback") {
+            const header = item("playbackHeader")
+            compare(header.text, "VESTRANA")
+            compare(header.Accessible.role, Accessible.Heading)
+            compare(header.Accessible.name, "Vestrana - sesiune în desfășurare")
+            compare(item("cycleCounter").Accessible.name, "Repetarea curentă 2 din 3")
+        }
+        // A failed state source shows the idle view.
+        PlaybackDriver.fail()
+        verify(item("idleView").visible)
+        verify(!item("playbackView").active)
+        verify(!item("completionView").active)
+    }
+
+    function test_centreShowsWhatSounds_data() {
+        return [
+            { tag: "formula", phase: PlaybackPhase.Formula, formulaId: "formula5",
+              status: "Se redă formula...", name: "Comuniune cu\nBrahman", text: true, progress: false },
+            { tag: "formula, music only", phase: PlaybackPhase.Formula, formulaId: "",
+              status: "Se redă formula...", name: "", text: false, progress: false },
+            { tag: "thanksgiving", phase: PlaybackPhase.ThanksgivingFormula, formulaId: "formula1",
+              status: "Se redă formula de mulțumire...", name: "", text: false, progress: false },
+            { tag: "music", phase: PlaybackPhase.Music, formulaId: "formula1",
+              status: "", name: "", text: false, progress: true },
+            { tag: "bell", phase: PlaybackPhase.Bell, formulaId: "formula1",
+              status: "", name: "", text: false, progress: true },
+        ]
+    }
+
+    function test_centreShowsWhatSounds(data) {
+        SessionConfigNotifier.updateFormula(data.formulaId)
+        publish(data.phase, true)
+        const status = findChild(home, "formulaStatusText")
+        compare(status ? status.text : "", data.status)
+        if (status)
+            verify(Qt.colorEqual(status.color, Theme.zen.accent))
+        const name = findChild(home, "formulaName")
+        compare(name && name.visible ? name.text : "", data.name)
+        if (data.name)
+            verify(Qt.colorEqual(name.color, Theme.zen.textSecondary))
+        const text = findChild(home, "formulaText")
+        compare(!!text && text.visible, data.text)
+        if (data.text)
+            compare(text.Accessible.name, "Textul formulei: Comuniune cu\nBrahman")
+        compare(item("progressDisplay").visible, data.progress)
+    }
+
+    // Each cycle's formula brings a fresh text that starts from the top.
+    function test_formulaTextIsNewEachCycle() {
+        SessionConfigNotifier.updateFormula("formula1")
+        publish(PlaybackPhase.Formula, true)
+        const first = findChild(home, "formulaText")
+        verify(first)
+        publish(PlaybackPhase.Music, true)
+        tryVerify(() => !findChild(home, "formulaText"))
+        publish(PlaybackPhase.Formula, true)
+        const second = findChild(home, "formulaText")
+        verify(second)
+        verify(second !== first)
+        compare(findChild(second, "formulaScroller").contentY, 0)
+    }
+
+    function test_buttonSizes_data() {
+        return [
+            { tag: "compact", height: 700, stop: 48, play: 80 },
+            { tag: "regular", height: 750, stop: 56, play: 100 },
+        ]
+    }
+
+    function test_buttonSizes(data) {
+        publish(PlaybackPhase.Music, true)
+        const page = createTemporaryObject(bareHome, testCase, { width: 420, height: data.height })
+        waitForRendering(page)
+        tryCompare(findChild(page, "stopButton"), "width", data.stop)
+        tryCompare(findChild(page, "pauseButton"), "width", data.play)
+        compare(findChild(page, "stopButton").Accessible.name, "Oprește")
+        compare(findChild(page, "pauseButton").Accessible.name, "Pauză")
+    }
+
+    function test_thanksgivingHasNoStop() {
+        publish(PlaybackPhase.ThanksgivingFormula, true)
+        verify(!item("stopButton").visible)
+        verify(item("pauseButton").visible)
+    }
+
+    // The real session player over the scripted audio player.
+    function test_playStartsASession_data() {
+        return [
+            { tag: "built-in formula", formulaId: "formula1", firstPhase: PlaybackPhase.Formula },
+            { tag: "music only", formulaId: "", firstPhase: PlaybackPhase.Music },
+        ]
+    }
+
+    function test_playStartsASession(data) {
+        SessionConfigNotifier.updateFormula(data.formulaId)
+        SessionConfigNotifier.updateRepetitions(2)
+        mouseClick(item("playButton"))
+        tryVerify(() => phaseIs(data.firstPhase) && PlaybackStateHolder.state.isPlaying)
+        compare(PlaybackStateHolder.state.totalCycles, 2)
+        if (data.formulaId)
+            compare(PlaybackDriver.loads[0], FormulaCatalogue.formulaById(data.formulaId).audioPathMale)
+        tryCompare(item("playbackView"), "active", true)
+        verify(!item("idleView").visible)
+        compare(item("pauseButton").Accessible.name, "Pauză")
+        compare(item("cycleCounter").Accessible.name, "Repetarea curentă 1 din 2")
+        if (data.firstPhase === PlaybackPhase.Formula) {
+            PlaybackDriver.completeStep()
+            tryVerify(() => phaseIs(PlaybackPhase.Music))
+            tryCompare(item("progressDisplay"), "visible", true)
+        }
+    }
+
+    function test_pauseResumeAndStopThroughTheButtons() {
+        mouseClick(item("playButton"))
+        tryVerify(() => phaseIs(PlaybackPhase.Music) && PlaybackStateHolder.state.isPlaying)
+        waitForRendering(stack)
+        const pause = item("pauseButton")
+        mouseClick(pause)
+        tryCompare(pause.Accessible, "name", "Continuă")
+        verify(!PlaybackDriver.playerPlaying)
+        verify(phaseIs(PlaybackPhase.Music))
+        mouseClick(pause)
+        tryCompare(pause.Accessible, "name", "Pauză")
+        verify(PlaybackDriver.playerPlaying)
+        mouseClick(item("stopButton"))
+        tryVerify(() => phaseIs(PlaybackPhase.Idle))
+        verify(item("idleView").visible)
+        verify(!item("playbackView").active)
+        verify(!PlaybackDriver.playerPlaying)
+    }
+
+    function test_completionBackReturnsToIdle() {
+        PlaybackDriver.publish(PlaybackPhase.Complete, 0, 90000000, 3, 3, false)
+        const view = item("sessionComplete")
+        compare(findChild(view, "completeSummary").text, "3 repetări × 1:30")
+        waitForRendering(stack)
+        mouseClick(findChild(view, "backButton"))
+        tryVerify(() => item("idleView").visible)
+        verify(!item("completionView").active)
+    }
+
+    function test_keyboard() {
+        // Tab to the play button and start with Space, as a keyboard user would.
+        item("playButton").forceActiveFocus()
+        keyClick(Qt.Key_Space)
+        tryVerify(() => phaseIs(PlaybackPhase.Music) && PlaybackStateHolder.state.isPlaying)
+        // The focus follows into the playback view.
+        tryVerify(() => testCase.Window.activeFocusItem === findChild(home, "pauseButton"))
+
+        keyClick(Qt.Key_Space)
+        tryVerify(() => !PlaybackStateHolder.state.isPlaying)
+        keyClick(Qt.Key_Space)
+        tryVerify(() => PlaybackStateHolder.state.isPlaying)
+        // Space toggles even with the stop button focused; Enter presses what has the focus.
+        item("stopButton").forceActiveFocus()
+        keyClick(Qt.Key_Space)
+        tryVerify(() => !PlaybackStateHolder.state.isPlaying)
+        verify(phaseIs(PlaybackPhase.Music))
+
+        keyClick(Qt.Key_Escape)
+        tryVerify(() => phaseIs(PlaybackPhase.Idle))
+        tryVerify(() => testCase.Window.activeFocusItem === item("playButton"))
+
+        // In the completion view Escape goes back.
+        PlaybackDriver.publish(PlaybackPhase.Complete, 0, 60000000, 1, 1, false)
+        keyClick(Qt.Key_Escape)
+        tryVerify(() => phaseIs(PlaybackPhase.Idle))
+    }
+
+    function test_keyboardLeavesOtherPagesAlone() {
+        // The formula screen on top keeps its own Escape even while a session plays.
+        mouseClick(item("formulaTile"))
+        compare(stack.depth, 2)
+        tryCompare(stack.currentItem.StackView, "status", StackView.Active)
+        publish(PlaybackPhase.Music, true)
+        keyClick(Qt.Key_Space)
+        keyClick(Qt.Key_Escape)
+        tryCompare(stack, "depth", 1)
+        wait(50)
+        verify(phaseIs(PlaybackPhase.Music))
+        verify(PlaybackStateHolder.state.isPlaying)
+        // During the thanksgiving formula there is no stop, by button or by key.
+        publish(PlaybackPhase.ThanksgivingFormula, true)
+        keyClick(Qt.Key_Escape)
+        wait(50)
+        verify(phaseIs(PlaybackPhase.ThanksgivingFormula))
+    }
+}
