@@ -96,8 +96,15 @@ QtAudioPlayer::~QtAudioPlayer()
     if (m_sink) {
         m_sink->disconnect(this);
         m_sink->stop();
-        m_sink.reset();
+        retireSink(m_sink.release());
     }
+}
+
+void QtAudioPlayer::retireSink(QAudioSink *sink)
+{
+    // Qt 6.4's PulseAudio sink can still emit from the server's thread just
+    // after stop(); deleting it at once crashes there. Give it time to settle.
+    QTimer::singleShot(sinkRetireDelayMs, sink, &QObject::deleteLater);
 }
 
 void QtAudioPlayer::setState(State state)
@@ -316,7 +323,7 @@ void QtAudioPlayer::closeSink(bool keepUnplayed)
     m_sink->disconnect(this);
     m_sink->stop();
     // Not deleted here: this may run inside the sink's own signal.
-    m_sink.release()->deleteLater();
+    retireSink(m_sink.release());
     m_sinkIo = nullptr;
     m_sinkRunning = false;
 }

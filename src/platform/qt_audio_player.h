@@ -43,6 +43,9 @@ public:
     double volume() const override { return m_volume; }
 
 private:
+    static void retireSink(QAudioSink *sink);
+    static constexpr int sinkRetireDelayMs = 2000;
+
     struct PendingLoad {
         quint64 id = 0;
         LoadDone done;
