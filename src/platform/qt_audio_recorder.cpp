@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QTimer>
 #include <QMediaDevices>
 #include <QVarLengthArray>
 #include <cmath>
@@ -213,8 +214,9 @@ void QtAudioRecorder::closeSource()
         m_input->disconnect(this);
     m_source->stop();
     m_input = nullptr;
-    // Deleted later: this may run inside one of the source's own signals.
-    m_source.release()->deleteLater();
+    // Deleted later: this may run inside one of the source's own signals, and
+    // Qt 6.4's PulseAudio backend can still call in from its thread just after stop().
+    QTimer::singleShot(2000, m_source.release(), &QObject::deleteLater);
 }
 
 void QtAudioRecorder::discardTake()
