@@ -176,7 +176,12 @@ class VestranaApp:
         except AssertionError as e:
             raise AssertionError(f"{e}\nreachable nodes:\n  " + "\n  ".join(self.reachable_names())) from None
         if len(nodes) > 1:
-            raise AssertionError(f"{len(nodes)} reachable nodes are {self._describe(roles, name)}")
+            # A view the app has hidden (the idle view during a session) stays in the tree,
+            # reported invisible: the one on screen is the one a user meets.
+            shown = [n for n in nodes if n.getState().contains(pyatspi.STATE_VISIBLE)]
+            if len(shown) != 1:
+                raise AssertionError(f"{len(nodes)} reachable nodes are {self._describe(roles, name)}")
+            return shown[0]
         return nodes[0]
 
     def expect_gone(self, roles, name, timeout=TIMEOUT):

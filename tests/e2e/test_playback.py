@@ -1,0 +1,105 @@
+#!/usr/bin/python3
+"""A session played through the accessibility tree on the test audio server,
+and the desktop's media controls (playerctl) steering the real app."""
+
+import array
+import math
+import os
+import subprocess
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from vestrana_a11y import ANY_ROLE, BUTTON, HEADING, TOGGLE, AppDirs, VestranaApp, wait_until  # noqa: E402
+
+PLAY = "Pornește binecuvântarea"
+FORMULA4 = "Autobinecuvântare, Formula de autobinecuvântare"
+
+
+def switch(label, on):
+    return f"{label}: {'activat' if on else 'dezactivat'}. Apasă pentru a comuta."
+
+
+def output_rms(seconds):
+    """RMS of what the app's output sink plays over the next few seconds."""
+    proc = subprocess.Popen(["parec", "-d", "vestrana_out.monitor", "--format=s16le", "--channels=1",
+                             "--rate=44100", "--raw"], stdout=subprocess.PIPE)
+    time.sleep(seconds)
+    proc.terminate()
+    data, _ = proc.communicate(timeout=10)
+    samples = array.array("h", data[:len(data) // 2 * 2])
+    if not samples:
+        return 0.0
+    return math.sqrt(sum(s * s for s in samples) / len(samples)) / 32768.0
+
+
+def playerctl(*args):
+    done = subprocess.run(["playerctl", "--player=vestrana", *args], capture_output=True, text=True, timeout=10)
+    return done.stdout.strip()
+
+
+class PlaybackTest(unittest.TestCase):
+    def setUp(self):
+        self.dirs = AppDirs()
+        self.addCleanup(self.dirs.remove)
+        self.app = VestranaApp(self.dirs)
+        self.addCleanup(self._stop)
+        self.app.start()
+
+    def _stop(self):
+        self.app.stop()
+        tail = "\n".join(self.app.log().splitlines()[-60:])
+        print(f"--- vestrana log ---\n{tail}", file=sys.stderr)
+
+    def test_one_repetition_plays_through_to_completion(self):
+        app = self.app
+        app.press(BUTTON, "Durata curentă: 1 min. Apasă pentru a schimba.")
+        app.press(BUTTON, "45 sec")
+        app.press(BUTTON, "FORMULĂ SPECIALĂ: +. Apasă pentru a schimba.")
+        app.press(BUTTON, FORMULA4)
+        app.press(TOGGLE, switch("Gong", False))
+        app.press(TOGGLE, switch("Formulă de mulțumire", False))
+        app.expect_checked(TOGGLE, switch("Formulă de mulțumire", True), True)
+
+        app.press(BUTTON, PLAY)
+        app.find(HEADING, "Vestrana - sesiune în desfășurare")
+        app.find(ANY_ROLE, "Repetarea curentă 1 din 1")
+        app.find(BUTTON, "Pauză")
+        app.find(BUTTON, "Oprește")
+        app.find(ANY_ROLE, "Textul formulei: Autobinecuvântare")
+        self.assertGreater(output_rms(2.0), 0.01, "the formula is heard on the output")
+        app.screenshot("playback-formula")
+
+        # 21 s formula, 45 s music, the gong and the thanksgiving formula.
+        app.find(ANY_ROLE, "Sesiune completă. 1 repetare de 45s finalizată.", timeout=150)
+        app.screenshot("completion")
+        app.expect_absent(BUTTON, "Oprește")
+        app.press(BUTTON, "Înapoi")
+        app.find(BUTTON, PLAY)
+        app.find(HEADING, "Vestrana - aplicație pentru vestrana")
+
+    def test_media_controls_steer_the_session(self):
+        app = self.app
+        app.press(BUTTON, PLAY)  # music only
+        app.find(BUTTON, "Pauză")
+        wait_until(lambda: playerctl("status") == "Playing", "playerctl to see the session playing")
+        self.assertEqual(playerctl("metadata", "xesam:album"), "Sesiune de binecuvântare")
+
+        playerctl("pause")
+        app.find(BUTTON, "Continuă")
+        wait_until(lambda: playerctl("status") == "Paused", "playerctl to see the pause")
+        self.assertLess(output_rms(1.0), 0.001, "nothing is heard while paused")
+
+        playerctl("play")
+        app.find(BUTTON, "Pauză")
+
+        playerctl("stop")
+        app.find(BUTTON, PLAY)
+        app.find(HEADING, "Vestrana - aplicație pentru vestrana")
+        wait_until(lambda: playerctl("status") == "Stopped", "playerctl to see the stop")
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
