@@ -76,9 +76,7 @@ QString sinkErrorText(QAudio::Error error)
 
 QtAudioPlayer::QtAudioPlayer(QObject *parent)
     : AudioPlayer(parent)
-    , m_devices(new QMediaDevices(this))
 {
-    connect(m_devices, &QMediaDevices::audioOutputsChanged, this, &QtAudioPlayer::onOutputsChanged);
     m_tick.setTimerType(Qt::PreciseTimer);
     m_tick.setInterval(tailTickMs);
     connect(&m_tick, &QTimer::timeout, this, &QtAudioPlayer::tick);
@@ -117,6 +115,12 @@ void QtAudioPlayer::setState(State state)
 
 void QtAudioPlayer::load(const QString &source, LoadDone done)
 {
+    // The audio server is first contacted here, not at start-up: the window
+    // should not wait for it.
+    if (!m_devices) {
+        m_devices = new QMediaDevices(this);
+        connect(m_devices, &QMediaDevices::audioOutputsChanged, this, &QtAudioPlayer::onOutputsChanged);
+    }
     interruptPendingLoad();
     // Audio of an unfinished source must not play on; after a completed one
     // the sink only holds silence and stays open for the next.
