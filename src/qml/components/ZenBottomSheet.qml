@@ -10,6 +10,9 @@ Drawer {
     id: root
 
     property string title
+    // A sheet that is not dismissible closes only through its own buttons:
+    // no tap outside, no drag down, no Escape, and no drag handle.
+    property bool dismissible: true
     default property alias content: body.data
 
     edge: Qt.BottomEdge
@@ -17,7 +20,8 @@ Drawer {
     dim: true
     // Only the host opens it; no swipe up from the window edge.
     dragMargin: 0
-    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    interactive: dismissible
+    closePolicy: dismissible ? Popup.CloseOnEscape | Popup.CloseOnPressOutside : Popup.NoAutoClose
     focus: true
     padding: 0
 
@@ -65,6 +69,7 @@ Drawer {
 
                 Rectangle {
                     objectName: "dragHandle"
+                    visible: root.dismissible
                     anchors.horizontalCenter: parent.horizontalCenter
                     width: 32
                     height: 4
@@ -75,6 +80,7 @@ Drawer {
 
                 ZenText {
                     objectName: "sheetTitle"
+                    visible: text !== ""
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     text: root.title

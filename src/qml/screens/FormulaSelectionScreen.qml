@@ -24,6 +24,28 @@ Page {
             root.StackView.view.pop()
     }
 
+    // The sheet adds what it saves to the library; the list shows it, unselected.
+    function _showRecordingDialog() {
+        const dialog = recordingDialog.createObject(root)
+        dialog.closed.connect(() => dialog.destroy())
+        dialog.open()
+    }
+
+    Component {
+        id: recordingDialog
+        RecordingDialog {}
+    }
+
+    RenameRecordingDialog {
+        id: renameDialog
+        objectName: "renameDialog"
+    }
+
+    DeleteRecordingDialog {
+        id: deleteDialog
+        objectName: "deleteDialog"
+    }
+
     focus: true
     Keys.onEscapePressed: _close()
     Keys.onBackPressed: _close()
@@ -111,12 +133,102 @@ Page {
                 }
             }
 
-            // The user's own recordings are listed here.
-            Item {
+            Column {
                 objectName: "recordingsSection"
                 width: parent.width
-                implicitHeight: childrenRect.height
-                height: implicitHeight
+                spacing: Theme.zen.spacingXs
+
+                Item {
+                    width: parent.width
+                    implicitHeight: Math.max(caption.implicitHeight, newButton.height) + 2 * Theme.zen.spacingSm
+
+                    ZenText {
+                        id: caption
+                        anchors.left: parent.left
+                        anchors.leftMargin: Theme.zen.spacingMd
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: "ÎNREGISTRĂRILE MELE"
+                        role: ZenText.SmallBody
+                        size: 12
+                        font.letterSpacing: 1.5
+                        Accessible.role: Accessible.Heading
+                        Accessible.name: text
+                    }
+
+                    // Absent, not greyed, once the library is full.
+                    ZenPressable {
+                        id: newButton
+                        objectName: "newRecordingButton"
+                        anchors.right: parent.right
+                        anchors.rightMargin: Theme.zen.spacingMd
+                        anchors.verticalCenter: parent.verticalCenter
+                        visible: RecordingsNotifier.canAddMore
+                        width: newContent.implicitWidth + 2 * Theme.zen.spacingSm
+                        height: 32
+                        radius: height / 2
+                        pressedScale: 0.95
+                        tintWhenPressed: true
+                        Accessible.name: "Adaugă înregistrare nouă"
+                        onTap: root._showRecordingDialog()
+
+                        Rectangle {
+                            anchors.fill: parent
+                            radius: parent.radius
+                            color: Qt.rgba(Theme.zen.accent.r, Theme.zen.accent.g, Theme.zen.accent.b, 0.12)
+                        }
+                        Row {
+                            id: newContent
+                            anchors.centerIn: parent
+                            spacing: 4
+                            ZenIcon {
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: 16
+                                height: 16
+                                name: "plus"
+                                color: Theme.zen.accent
+                            }
+                            ZenText {
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: "Nou"
+                                role: ZenText.SmallBody
+                                color: Theme.zen.accent
+                                font.weight: Font.Medium
+                                Accessible.ignored: true
+                            }
+                        }
+                    }
+                }
+
+                ZenText {
+                    objectName: "noRecordingsText"
+                    visible: RecordingsNotifier.recordings.length === 0
+                    width: parent.width
+                    leftPadding: Theme.zen.spacingMd
+                    rightPadding: Theme.zen.spacingMd
+                    bottomPadding: Theme.zen.spacingMd
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    text: "Nicio înregistrare. Apasă \"+ Nou\" pentru a înregistra o formulă."
+                    role: ZenText.SmallBody
+                    font.italic: true
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+
+                Repeater {
+                    model: RecordingsNotifier.recordings
+
+                    delegate: RecordingListTile {
+                        required property var modelData
+                        objectName: "recordingTile"
+                        width: list.width
+                        recording: modelData
+                        isSelected: modelData.id === root.config.formulaId
+                        onTap: root._choose(modelData.id)
+                        onRenameRequested: renameDialog.openFor(modelData.id, modelData.name)
+                        onDeleteRequested: deleteDialog.openFor(modelData.id, modelData.name)
+                    }
+                }
             }
 
             Divider {}

@@ -1,0 +1,30 @@
+import QtQuick
+import Vestrana
+
+// Asks before a recording and its file are deleted for good.
+ZenDialog {
+    id: root
+
+    property string recordingId
+    property string recordingName
+
+    function openFor(id, name) {
+        recordingId = id
+        recordingName = name
+        open()
+    }
+
+    title: "Șterge înregistrarea?"
+    confirmText: "Șterge"
+    confirmColor: Theme.zen.error
+    onAccepted: RecordingsNotifier.deleteRecording(recordingId)
+
+    contentItem: ZenText {
+        objectName: "dialogText"
+        text: "Ești sigur că vrei să ștergi \"" + root.recordingName + "\"? Această acțiune nu poate fi anulată."
+        wrapMode: Text.Wrap
+        color: Theme.zen.textSecondary
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
+}

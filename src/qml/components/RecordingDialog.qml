@@ -1,0 +1,348 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Vestrana
+
+// The sheet in which the user records a formula of their own: microphone
+// access, up to a minute with pause and resume, then a name. The take is
+// saved into the library unselected; finished(recording) reports it, and
+// closing any other way reports nothing. It closes only through its own
+// buttons, and every one of them leaves the take session idle.
+ZenBottomSheet {
+    id: root
+
+    signal finished(var recording)
+
+    property bool _isSaving: false
+    property bool _permissionDenied: false
+    property bool _isNaming: false
+    property string _filePath: ""
+    property real _recordedDurationUs: 0
+    property real _volumeGain: 1.0
+    property bool _stopping: false
+
+    readonly property var _session: RecordingSessionNotifier.state
+    readonly property bool _recording: _session.status === RecordingSessionStatus.Recording
+    readonly property string view: _permissionDenied ? "refusal"
+                                 : _isNaming ? "naming"
+                                 : _session.status === RecordingSessionStatus.Idle ? "ready" : "recorder"
+
+    function _clock(us) {
+        return RecordingsNotifier.clockText(us)
+    }
+
+    function _startRecording() {
+        RecordingSessionNotifier.hasPermission((granted) => {
+            if (!granted) {
+                if (root.opened)
+                    root._permissionDenied = true
+                return
+            }
+            RecordingSessionNotifier.start((error) => {
+                if (!error)
+                    root._filePath = RecordingSessionNotifier.state.filePath
+            })
+        })
+    }
+
+    function _togglePause() {
+        if (_session.status === RecordingSessionStatus.Recording)
+            RecordingSessionNotifier.pause()
+        else if (_session.status === RecordingSessionStatus.Paused)
+            RecordingSessionNotifier.resume()
+    }
+
+    function _stopRecording() {
+        if (_stopping)
+            return
+        _stopping = true
+        RecordingSessionNotifier.stop((result) => {
+            root._stopping = false
+            // A failed stop keeps the recorder view; the session keeps its state.
+            if (result.error)
+                return
+            root._recordedDurationUs = result.durationUs
+            root._filePath = result.filePath || ""
+            root._volumeGain = result.volumeGain
+            nameField.text = RecordingsNotifier.nextDefaultName()
+            if (root.opened)
+                root._isNaming = true
+        })
+    }
+
+    function _cancel() {
+        const leave = () => {
+            if (root.opened)
+                root.close()
+        }
+        if (_session.status !== RecordingSessionStatus.Idle) {
+            RecordingSessionNotifier.cancel(leave)
+            return
+        }
+        // A stopped take that is not saved would stay on disk, listed nowhere.
+        if (_isNaming && _filePath)
+            RecordingSessionNotifier.discardFile(_filePath)
+        leave()
+    }
+
+    function _saveRecording() {
+        if (_isSaving)
+            return
+        const saved = RecordingsNotifier.saveTake(nameField.text, _filePath, _recordedDurationUs, _volumeGain)
+        if (saved === undefined)
+            return
+        _isSaving = true
+        finished(saved)
+        close()
+    }
+
+    // The take ends at the limit: the session's clock stops there and the sheet stops it, after the frame.
+    on_SessionChanged: {
+        if (_recording && _session.elapsedUs >= RecordingSessionNotifier.maxDurationUs)
+            Qt.callLater(_stopRecording)
+    }
+    on_IsNamingChanged: if (_isNaming) Qt.callLater(nameField.takeFocus)
+
+    title: view === "ready" ? "Înregistrare nouă"
+         : view === "recorder" ? "Înregistrare"
+         : view === "naming" ? "Denumește înregistrarea" : ""
+    dismissible: false
+    // Keeps the name field above an on-screen keyboard.
+    bottomPadding: Qt.inputMethod.visible ? Qt.inputMethod.keyboardRectangle.height : 0
+
+    // A round action: a tinted circle with the icon, the caption under it.
+    component RecordingButton: ZenPressable {
+        id: button
+        property string iconName
+        property string caption
+        property color tint
+
+        implicitWidth: Math.max(72, captionText.implicitWidth)
+        implicitHeight: circle.height + 6 + captionText.implicitHeight
+        radius: 12
+        Accessible.name: caption
+
+        Rectangle {
+            id: circle
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: 64
+            height: 64
+            radius: 32
+            color: Qt.rgba(button.tint.r, button.tint.g, button.tint.b, 0.12)
+            border.width: 2
+            border.color: Qt.rgba(button.tint.r, button.tint.g, button.tint.b, 0.4)
+
+            ZenIcon {
+                anchors.centerIn: parent
+                width: 28
+                height: 28
+                name: button.iconName
+                color: button.tint
+            }
+        }
+        ZenText {
+            id: captionText
+            anchors.top: circle.bottom
+            anchors.topMargin: 6
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: button.caption
+            role: ZenText.SmallBody
+            color: button.tint
+            Accessible.ignored: true
+        }
+    }
+
+    component CentredText: ZenText {
+        width: parent.width
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.Wrap
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
+
+    // Only the shown view takes room.
+    Column {
+        width: parent.width
+
+        Column {
+            objectName: "readyView"
+            width: parent.width
+            visible: root.view === "ready"
+            spacing: Theme.zen.spacingLg
+
+            CentredText {
+                text: "Înregistrează propria formulă de binecuvântare (maxim "
+                      + root._clock(RecordingSessionNotifier.maxDurationUs) + ")."
+                color: Theme.zen.textSecondary
+            }
+            RowLayout {
+                width: parent.width
+                RecordingButton {
+                    objectName: "cancelButton"
+                    Layout.alignment: Qt.AlignHCenter
+                    Layout.fillWidth: true
+                    iconName: "close"
+                    caption: "Anulează"
+                    tint: Theme.zen.textSecondary
+                    onTap: root._cancel()
+                }
+                RecordingButton {
+                    objectName: "startButton"
+                    Layout.alignment: Qt.AlignHCenter
+                    Layout.fillWidth: true
+                    iconName: "mic"
+                    caption: "Începe"
+                    tint: Theme.zen.error
+                    onTap: root._startRecording()
+                }
+            }
+        }
+
+        Column {
+            objectName: "recorderView"
+            width: parent.width
+            visible: root.view === "recorder"
+            spacing: Theme.zen.spacingMd
+
+            // DejaVu Sans draws its digits at one width, so the clock does not jitter.
+            CentredText {
+                objectName: "elapsedText"
+                text: root._clock(root._session.elapsedUs)
+                size: 48
+                font.weight: Font.Light
+                color: root._recording ? Theme.zen.error : Theme.zen.textPrimary
+            }
+            CentredText {
+                objectName: "remainingText"
+                text: "Maxim " + root._clock(RecordingSessionNotifier.maxDurationUs - root._session.elapsedUs) + " rămas"
+                role: ZenText.SmallBody
+            }
+            Row {
+                objectName: "recordingIndicator"
+                anchors.horizontalCenter: parent.horizontalCenter
+                visible: root._recording
+                spacing: Theme.zen.spacingXs
+                Rectangle {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 8
+                    height: 8
+                    radius: 4
+                    color: Theme.zen.error
+                }
+                ZenText {
+                    objectName: "recordingText"
+                    text: "Se înregistrează..."
+                    color: Theme.zen.error
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+            }
+            CentredText {
+                objectName: "pausedText"
+                visible: !root._recording
+                text: "Pauză"
+                color: Theme.zen.textSecondary
+            }
+            RowLayout {
+                width: parent.width
+                RecordingButton {
+                    objectName: "cancelButton"
+                    Layout.alignment: Qt.AlignHCenter
+                    Layout.fillWidth: true
+                    iconName: "close"
+                    caption: "Anulează"
+                    tint: Theme.zen.textSecondary
+                    onTap: root._cancel()
+                }
+                RecordingButton {
+                    objectName: "pauseButton"
+                    Layout.alignment: Qt.AlignHCenter
+                    Layout.fillWidth: true
+                    iconName: root._recording ? "pause" : "mic"
+                    caption: root._recording ? "Pauză" : "Continuă"
+                    tint: Theme.zen.accent
+                    onTap: root._togglePause()
+                }
+                RecordingButton {
+                    objectName: "stopButton"
+                    Layout.alignment: Qt.AlignHCenter
+                    Layout.fillWidth: true
+                    // A take needs more than a second before it can be kept.
+                    visible: root._session.elapsedUs > 1000000
+                    iconName: "stop"
+                    caption: "Oprește"
+                    tint: Theme.zen.error
+                    onTap: root._stopRecording()
+                }
+            }
+        }
+
+        Column {
+            objectName: "namingView"
+            width: parent.width
+            visible: root.view === "naming"
+            spacing: Theme.zen.spacingMd
+
+            RecordingNameField {
+                id: nameField
+                width: parent.width
+                onSubmitted: root._saveRecording()
+            }
+            Row {
+                anchors.right: parent.right
+                spacing: Theme.zen.spacingXs
+                ZenButton {
+                    objectName: "namingCancelButton"
+                    text: "Anulează"
+                    textColor: Theme.zen.textSecondary
+                    Accessible.name: text
+                    onActivated: root._cancel()
+                }
+                ZenButton {
+                    objectName: "saveButton"
+                    text: "Salvează"
+                    highlighted: true
+                    enabled: !root._isSaving
+                    Accessible.name: text
+                    onActivated: root._saveRecording()
+                    BusyIndicator {
+                        anchors.centerIn: parent
+                        width: 24
+                        height: 24
+                        visible: root._isSaving
+                        running: visible
+                    }
+                }
+            }
+        }
+
+        Column {
+            objectName: "refusalView"
+            width: parent.width
+            visible: root.view === "refusal"
+            spacing: Theme.zen.spacingMd
+
+            ZenIcon {
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: 48
+                height: 48
+                name: "micOff"
+                color: Theme.zen.error
+            }
+            CentredText {
+                text: "Acces la microfon refuzat"
+            }
+            CentredText {
+                text: "Permite accesul la microfon din setările telefonului pentru a înregistra formule."
+                color: Theme.zen.textSecondary
+            }
+            ZenButton {
+                objectName: "closeButton"
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: "Închide"
+                Accessible.name: text
+                onActivated: root.close()
+            }
+        }
+    }
+}

@@ -1,0 +1,117 @@
+import QtQuick
+import QtQuick.Controls
+import Vestrana
+
+// One of the user's recordings: selection mark, name, length and a menu to
+// rename or delete it. The host decides what a tap or a menu choice does.
+ZenPressable {
+    id: root
+
+    required property var recording
+    property bool isSelected
+
+    signal renameRequested()
+    signal deleteRequested()
+
+    readonly property string durationText: RecordingsNotifier.clockText(recording.durationUs)
+
+    implicitHeight: 56
+    radius: 12
+    ripple: true
+
+    Accessible.name: recording.name + ", " + durationText + (isSelected ? ", selectat" : "")
+    Accessible.selected: isSelected
+
+    ZenRadio {
+        id: radio
+        anchors.left: parent.left
+        anchors.leftMargin: Theme.zen.spacingMd
+        anchors.verticalCenter: parent.verticalCenter
+        selected: root.isSelected
+    }
+
+    ZenText {
+        objectName: "recordingName"
+        anchors.left: radio.right
+        anchors.leftMargin: Theme.zen.spacingMd
+        anchors.right: duration.left
+        anchors.rightMargin: Theme.zen.spacingSm
+        anchors.verticalCenter: parent.verticalCenter
+        text: root.recording.name
+        elide: Text.ElideRight
+        maximumLineCount: 1
+        Accessible.ignored: true
+    }
+
+    // DejaVu Sans draws its digits at one width, so the clock does not jitter.
+    ZenText {
+        id: duration
+        objectName: "recordingDuration"
+        anchors.right: menuButton.left
+        anchors.verticalCenter: parent.verticalCenter
+        text: root.durationText
+        role: ZenText.SmallBody
+        Accessible.ignored: true
+    }
+
+    ZenPressable {
+        id: menuButton
+        objectName: "recordingMenuButton"
+        anchors.right: parent.right
+        anchors.rightMargin: Theme.zen.spacingXs
+        anchors.verticalCenter: parent.verticalCenter
+        width: 40
+        height: 40
+        radius: 20
+        ripple: true
+        Accessible.name: "Opțiuni pentru " + root.recording.name
+        onTap: menu.popup(menuButton, 0, menuButton.height)
+
+        ZenIcon {
+            anchors.centerIn: parent
+            width: 20
+            height: 20
+            name: "more"
+            color: Theme.zen.textSecondary
+        }
+    }
+
+    component MenuEntry: MenuItem {
+        id: entry
+        property string iconName
+        Accessible.name: text
+        contentItem: Row {
+            spacing: Theme.zen.spacingSm
+            ZenIcon {
+                anchors.verticalCenter: parent.verticalCenter
+                width: 20
+                height: 20
+                name: entry.iconName
+                color: Theme.zen.textPrimary
+            }
+            ZenText {
+                anchors.verticalCenter: parent.verticalCenter
+                text: entry.text
+                Accessible.ignored: true
+            }
+        }
+    }
+
+    Menu {
+        id: menu
+        objectName: "recordingMenu"
+
+        MenuEntry {
+            objectName: "renameEntry"
+            text: "Redenumește"
+            iconName: "edit"
+            onTriggered: root.renameRequested()
+        }
+        MenuEntry {
+            objectName: "deleteEntry"
+            text: "Șterge"
+            iconName: "delete"
+            onTriggered: root.deleteRequested()
+        }
+    }
+}

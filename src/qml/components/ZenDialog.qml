@@ -1,0 +1,67 @@
+import QtQuick
+import QtQuick.Controls
+import Vestrana
+
+// A small centred question: a title, the content, and "Anulează" next to the
+// confirming action at the end. accepted() is the only answer that counts;
+// cancel, Escape and a tap outside only close it.
+Dialog {
+    id: root
+
+    property string confirmText
+    property color confirmColor: Theme.zen.accent
+
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    width: Math.min(parent ? parent.width - 2 * Theme.zen.spacingLg : 320, 400)
+    modal: true
+    focus: true
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    padding: Theme.zen.spacingLg
+    topPadding: Theme.zen.spacingSm
+
+    background: Rectangle {
+        radius: 28
+        color: Theme.zen.surface
+    }
+
+    Overlay.modal: ZenScrim {}
+
+    header: ZenText {
+        objectName: "dialogTitle"
+        text: root.title
+        role: ZenText.MediumTitle
+        wrapMode: Text.Wrap
+        leftPadding: Theme.zen.spacingLg
+        rightPadding: Theme.zen.spacingLg
+        topPadding: Theme.zen.spacingLg
+        Accessible.role: Accessible.Heading
+        Accessible.name: text
+    }
+
+    footer: Item {
+        implicitHeight: buttons.implicitHeight + Theme.zen.spacingMd
+
+        Row {
+            id: buttons
+            anchors.right: parent.right
+            anchors.rightMargin: Theme.zen.spacingMd
+            spacing: Theme.zen.spacingXs
+
+            ZenButton {
+                objectName: "cancelButton"
+                text: "Anulează"
+                textColor: Theme.zen.textSecondary
+                Accessible.name: text
+                onActivated: root.reject()
+            }
+            ZenButton {
+                objectName: "confirmButton"
+                text: root.confirmText
+                textColor: root.confirmColor
+                Accessible.name: text
+                onActivated: root.accept()
+            }
+        }
+    }
+}

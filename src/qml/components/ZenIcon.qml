@@ -1,0 +1,89 @@
+import QtQuick
+import Vestrana
+
+// A small line icon drawn in one colour: "plus", "more", "edit", "delete",
+// "close", "mic", "micOff", "pause", "stop".
+Canvas {
+    id: root
+
+    property string name
+    property color color: Theme.zen.textPrimary
+
+    implicitWidth: 24
+    implicitHeight: 24
+    Accessible.ignored: true
+
+    onNameChanged: requestPaint()
+    onColorChanged: requestPaint()
+
+    onPaint: {
+        const ctx = getContext("2d")
+        ctx.reset()
+        const s = Math.min(width, height) / 24
+        ctx.scale(s, s)
+        ctx.strokeStyle = color
+        ctx.fillStyle = color
+        ctx.lineWidth = 2
+        ctx.lineCap = "round"
+        ctx.lineJoin = "round"
+        const line = (x1, y1, x2, y2) => { ctx.beginPath(); ctx.moveTo(x1, y1); ctx.lineTo(x2, y2); ctx.stroke() }
+        const dot = (x, y, r) => { ctx.beginPath(); ctx.arc(x, y, r, 0, 2 * Math.PI); ctx.fill() }
+        const mic = () => {
+            ctx.beginPath()
+            ctx.roundedRect(9, 3, 6, 11, 3, 3)
+            ctx.stroke()
+            ctx.beginPath()
+            ctx.arc(12, 11, 6, 0, Math.PI)
+            ctx.stroke()
+            line(12, 17, 12, 21)
+        }
+        switch (name) {
+        case "plus":
+            line(12, 5, 12, 19)
+            line(5, 12, 19, 12)
+            break
+        case "more":
+            dot(12, 5, 2)
+            dot(12, 12, 2)
+            dot(12, 19, 2)
+            break
+        case "edit":
+            line(4, 20, 5, 15)
+            line(5, 15, 16, 4)
+            line(16, 4, 20, 8)
+            line(20, 8, 9, 19)
+            line(9, 19, 4, 20)
+            break
+        case "delete":
+            line(4, 6, 20, 6)
+            line(9, 6, 10, 3)
+            line(10, 3, 14, 3)
+            line(14, 3, 15, 6)
+            ctx.beginPath()
+            ctx.moveTo(6, 6)
+            ctx.lineTo(7, 21)
+            ctx.lineTo(17, 21)
+            ctx.lineTo(18, 6)
+            ctx.stroke()
+            break
+        case "close":
+            line(6, 6, 18, 18)
+            line(18, 6, 6, 18)
+            break
+        case "mic":
+            mic()
+            break
+        case "micOff":
+            mic()
+            line(3, 3, 21, 21)
+            break
+        case "pause":
+            ctx.fillRect(6, 5, 4, 14)
+            ctx.fillRect(14, 5, 4, 14)
+            break
+        case "stop":
+            ctx.fillRect(6, 6, 12, 12)
+            break
+        }
+    }
+}
