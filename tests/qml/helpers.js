@@ -36,3 +36,20 @@ function resetConfig(notifier) {
     if (!s.isMale)
         notifier.toggleGender()
 }
+
+// Empties the recordings library through its own operations.
+function clearRecordings(library) {
+    // The list property reads anew on every access: take the ids first.
+    const ids = Array.from(library.recordings, (r) => r.id)
+    for (const id of ids)
+        library.deleteRecording(id)
+}
+
+// Stores n recordings named "Înregistrare 1".. under paths in folder; returns them.
+function addRecordings(library, folder, n) {
+    const added = []
+    for (let i = 1; i <= n; ++i)
+        added.push(library.saveTake("Înregistrare " + i, folder + "/recording_" + (1000 + i) + ".m4a",
+                                    (i * 7 + 0.5) * 1000 * 1000, 1.0))
+    return added
+}

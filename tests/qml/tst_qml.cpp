@@ -1,13 +1,20 @@
 #include "fake_audio_player.h"
+#include "fake_audio_recorder.h"
+#include "fake_clock.h"
 #include "fake_preferences_store.h"
 #include "providers/audio_handler_provider.h"
 #include "providers/playback_provider.h"
 #include "providers/provider_container.h"
+#include "providers/recording_service_provider.h"
+#include "providers/recording_session_provider.h"
 #include "providers/session_provider.h"
 #include "services/blessing_audio_handler.h"
+#include "services/recording_service.h"
 
+#include <QFile>
 #include <QQmlEngine>
 #include <QQuickStyle>
+#include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest/quicktest.h>
 
@@ -67,9 +74,55 @@ private:
     test::FakeAudioPlayer *m_player;
 };
 
+// What the recording tests steer: the scripted microphone, the take clock
+// and the folder the takes are written to. One per engine.
+class RecordingRig : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool permissionGranted READ permissionGranted WRITE setPermissionGranted)
+    Q_PROPERTY(QString failStop READ failStop WRITE setFailStop)
+    Q_PROPERTY(bool stopReportsNoPath READ stopReportsNoPath WRITE setStopReportsNoPath)
+    Q_PROPERTY(QString recordingsFolder READ recordingsFolder CONSTANT)
+public:
+    explicit RecordingRig(QObject *parent)
+        : QObject(parent)
+        , clock(std::make_shared<test::FakeClock>())
+    {
+        auto fake = std::make_unique<test::FakeAudioRecorder>();
+        recorder = fake.get();
+        const QString documents = folder.path();
+        service = std::make_shared<RecordingService>(std::move(fake), [documents] { return documents; });
+    }
+
+    bool permissionGranted() const { return recorder->permissionGranted; }
+    void setPermissionGranted(bool granted) { recorder->permissionGranted = granted; }
+    QString failStop() const { return recorder->failStop; }
+    void setFailStop(const QString &error) { recorder->failStop = error; }
+    bool stopReportsNoPath() const { return recorder->stopReportsNoPath; }
+    void setStopReportsNoPath(bool noPath) { recorder->stopReportsNoPath = noPath; }
+
+    QString recordingsFolder() const { return folder.path() + QLatin1String("/recordings"); }
+
+    // Moves the take clock; the session ticks every 100 ms of it.
+    Q_INVOKABLE void advance(int ms) { clock->advance(std::chrono::milliseconds(ms)); }
+    Q_INVOKABLE bool fileExists(const QString &path) const { return !path.isEmpty() && QFile::exists(path); }
+    // Puts the scripted microphone back to granting access and succeeding.
+    Q_INVOKABLE void reset()
+    {
+        recorder->permissionGranted = true;
+        recorder->failStop.clear();
+        recorder->stopReportsNoPath = false;
+    }
+
+    QTemporaryDir folder;
+    std::shared_ptr<test::FakeClock> clock;
+    test::FakeAudioRecorder *recorder = nullptr;
+    std::shared_ptr<RecordingService> service;
+};
+
 // Each test file gets its own engine; give every engine a fresh container
-// over an in-memory store and a session player over a scripted audio player,
-// as start-up does with the real ones.
+// over an in-memory store, a session player over a scripted audio player and
+// a scripted microphone, as start-up does with the real ones.
 class Setup : public QObject
 {
     Q_OBJECT
@@ -85,6 +138,12 @@ public slots:
                                                          container->read(playbackStateProvider), handler,
                                                          static_cast<test::FakeAudioPlayer *>(handler->player()));
                                                  });
+        qmlRegisterSingletonType<RecordingRig>("VestranaTest", 1, 0, "RecordingRig",
+                                               [](QQmlEngine *engine, QJSEngine *) -> QObject * {
+                                                   auto *rig = engine->findChild<RecordingRig *>();
+                                                   QJSEngine::setObjectOwnership(rig, QJSEngine::CppOwnership);
+                                                   return rig;
+                                               });
     }
 
     void qmlEngineAvailable(QQmlEngine *engine)
@@ -94,8 +153,12 @@ public slots:
         auto *container = new ProviderContainer(engine);
         // Made after the container, so it is released after the entries that borrow it.
         auto *handler = new BlessingAudioHandler(std::make_unique<test::FakeAudioPlayer>(), engine);
+        auto *rig = new RecordingRig(engine);
         container->overrideWithUnowned<PreferencesStore>(sharedPreferencesProvider, store);
         container->overrideWithUnowned(audioHandlerProvider, handler);
+        container->overrideWithValue(recordingServiceProvider, rig->service);
+        container->overrideWithValue(recordingSessionProvider,
+                                     std::make_shared<RecordingSessionNotifier>(rig->service.get(), rig->clock));
         container->attach(engine);
     }
 };
