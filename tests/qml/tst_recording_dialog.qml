@@ -1,0 +1,248 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Vestrana
+import VestranaTest
+import "helpers.js" as H
+
+TestCase {
+    id: testCase
+    name: "RecordingDialog"
+    when: windowShown
+    visible: true
+    width: 420
+    height: 820
+
+    Component {
+        id: dialogComponent
+        RecordingDialog {}
+    }
+
+    property var dialog: null
+    property var results: []
+
+    function init() {
+        results = []
+        dialog = createTemporaryObject(dialogComponent, testCase)
+        dialog.finished.connect((r) => results.push(r))
+        dialog.open()
+        tryVerify(() => dialog.opened)
+    }
+
+    function cleanup() {
+        RecordingRig.reset()
+        if (RecordingSessionNotifier.state.status !== RecordingSessionStatus.Idle)
+            RecordingSessionNotifier.cancel()
+        tryCompare(RecordingSessionNotifier.state, "status", RecordingSessionStatus.Idle)
+        H.clearRecordings(RecordingsNotifier)
+        H.resetConfig(SessionConfigNotifier)
+    }
+
+    function part(name) {
+        return findChild(dialog.contentItem, name)
+    }
+
+    // The button of that name in the view that is shown.
+    function button(name) {
+        const view = part(dialog.view + "View")
+        return findChild(view, name)
+    }
+
+    function press(name) {
+        const b = button(name)
+        verify(b && b.visible, name)
+        b.Accessible.pressAction()
+    }
+
+    function startTake() {
+        press("startButton")
+        tryCompare(dialog, "view", "recorder")
+    }
+
+    function stopTake(ms) {
+        RecordingRig.advance(ms)
+        press("stopButton")
+        tryCompare(dialog, "view", "naming")
+    }
+
+    function test_readyView() {
+        compare(dialog.view, "ready")
+        compare(dialog.title, "Înregistrare nouă")
+        const texts = H.findAll(part("readyView"), "").filter((t) => t.text !== undefined).map((t) => t.text)
+        verify(texts.indexOf("Înregistrează propria formulă de binecuvântare (maxim 1:00).") >= 0, texts)
+        compare(button("cancelButton").Accessible.name, "Anulează")
+        compare(button("startButton").Accessible.name, "Începe")
+        compare(dialog.closePolicy, Popup.NoAutoClose)
+        verify(!dialog.interactive)
+    }
+
+    function test_recorderClock_data() {
+        return [
+            { tag: "start", ms: 0, elapsed: "0:00", remaining: "Maxim 1:00 rămas", stop: false },
+            { tag: "first tick", ms: 100, elapsed: "0:00", remaining: "Maxim 0:59 rămas", stop: false },
+            { tag: "one second", ms: 1000, elapsed: "0:01", remaining: "Maxim 0:59 rămas", stop: false },
+            { tag: "next tick", ms: 1100, elapsed: "0:01", remaining: "Maxim 0:58 rămas", stop: true },
+            { tag: "59.9 s", ms: 59900, elapsed: "0:59", remaining: "Maxim 0:00 rămas", stop: true },
+        ]
+    }
+
+    function test_recorderClock(data) {
+        startTake()
+        compare(dialog.title, "Înregistrare")
+        RecordingRig.advance(data.ms)
+        compare(part("elapsedText").text, data.elapsed)
+        compare(part("elapsedText").color, Theme.zen.error)
+        compare(part("remainingText").text, data.remaining)
+        verify(part("recordingIndicator").visible)
+        compare(part("recordingText").text, "Se înregistrează...")
+        compare(button("stopButton").visible, data.stop)
+        compare(button("pauseButton").Accessible.name, "Pauză")
+    }
+
+    function test_pauseFreezesTheClock() {
+        startTake()
+        RecordingRig.advance(10000)
+        press("pauseButton")
+        tryCompare(RecordingSessionNotifier.state, "status", RecordingSessionStatus.Paused)
+        RecordingRig.advance(5000)
+        compare(part("elapsedText").text, "0:10")
+        compare(part("elapsedText").color, Theme.zen.textPrimary)
+        verify(part("pausedText").visible)
+        verify(!part("recordingIndicator").visible)
+        compare(button("pauseButton").Accessible.name, "Continuă")
+        press("pauseButton")
+        tryCompare(RecordingSessionNotifier.state, "status", RecordingSessionStatus.Recording)
+        RecordingRig.advance(1000)
+        compare(part("elapsedText").text, "0:11")
+    }
+
+    function test_stopsByItselfAtTheLimit() {
+        startTake()
+        RecordingRig.advance(60000)
+        compare(part("remainingText").text, "Maxim 0:00 rămas")
+        tryCompare(dialog, "view", "naming")
+        compare(dialog.title, "Denumește înregistrarea")
+        compare(part("nameField").text, "Înregistrare 1")
+        compare(RecordingSessionNotifier.state.status, RecordingSessionStatus.Idle)
+    }
+
+    function test_saveListsTheTakeUnselected() {
+        H.addRecordings(RecordingsNotifier, RecordingRig.recordingsFolder, 2)
+        startTake()
+        const path = RecordingSessionNotifier.state.filePath
+        stopTake(5000)
+        const field = part("nameField")
+        compare(field.text, "Înregistrare 3")
+        tryVerify(() => field.activeFocus)
+        field.text = "  Rugăciune de dimineață  "
+        keyClick(Qt.Key_Return)
+        tryVerify(() => !dialog.visible)
+        compare(RecordingsNotifier.recordings.length, 3)
+        const saved = RecordingsNotifier.recordings[2]
+        compare(saved.name, "Rugăciune de dimineață")
+        compare(saved.filePath, path)
+        compare(saved.id, path.substring(path.lastIndexOf("/") + 1).replace(".m4a", ""))
+        verify(FormulaCatalogue.isRecordingId(saved.id))
+        compare(saved.durationUs, 5000000)
+        compare(results.length, 1)
+        compare(results[0].id, saved.id)
+        compare(SessionConfigNotifier.state.formulaId, "")
+        verify(RecordingRig.fileExists(path))
+    }
+
+    function test_blankNameSavesNothing_data() {
+        return [
+            { tag: "cleared", name: "" },
+            { tag: "spaces", name: "   " },
+        ]
+    }
+
+    function test_blankNameSavesNothing(data) {
+        startTake()
+        stopTake(2000)
+        part("nameField").text = data.name
+        press("saveButton")
+        wait(50)
+        verify(dialog.opened)
+        compare(dialog.view, "naming")
+        compare(RecordingsNotifier.recordings.length, 0)
+    }
+
+    function test_nameFieldTakesFiftyCharacters() {
+        startTake()
+        stopTake(2000)
+        const field = part("nameField")
+        tryVerify(() => field.activeFocus)
+        field.selectAll()
+        for (let i = 0; i < 51; ++i)
+            keyClick("a")
+        compare(field.text, "a".repeat(50))
+        compare(part("nameCounter").text, "50/50")
+    }
+
+    function test_cancelLeavesNoTake_data() {
+        return [
+            { tag: "ready", stage: "ready" },
+            { tag: "recording", stage: "recorder" },
+            { tag: "naming", stage: "naming" },
+        ]
+    }
+
+    function test_cancelLeavesNoTake(data) {
+        let path = ""
+        if (data.stage !== "ready") {
+            startTake()
+            path = RecordingSessionNotifier.state.filePath
+            RecordingRig.advance(3000)
+            if (data.stage === "naming")
+                stopTake(0)
+        }
+        press(data.stage === "naming" ? "namingCancelButton" : "cancelButton")
+        tryVerify(() => !dialog.visible)
+        compare(RecordingSessionNotifier.state.status, RecordingSessionStatus.Idle)
+        compare(RecordingsNotifier.recordings.length, 0)
+        compare(results.length, 0)
+        if (path)
+            tryVerify(() => !RecordingRig.fileExists(path))
+    }
+
+    function test_refusedMicrophone() {
+        RecordingRig.permissionGranted = false
+        press("startButton")
+        tryCompare(dialog, "view", "refusal")
+        compare(dialog.title, "")
+        const texts = H.findAll(part("refusalView"), "").filter((t) => t.text !== undefined).map((t) => t.text)
+        verify(texts.indexOf("Acces la microfon refuzat") >= 0, texts)
+        verify(texts.indexOf("Permite accesul la microfon din setările telefonului pentru a înregistra formule.") >= 0,
+               texts)
+        compare(RecordingSessionNotifier.state.status, RecordingSessionStatus.Idle)
+        press("closeButton")
+        tryVerify(() => !dialog.visible)
+        compare(RecordingsNotifier.recordings.length, 0)
+        compare(results.length, 0)
+    }
+
+    function test_failedStopKeepsTheRecorder() {
+        startTake()
+        RecordingRig.failStop = "device lost"
+        RecordingRig.advance(2000)
+        press("stopButton")
+        wait(50)
+        compare(dialog.view, "recorder")
+        verify(button("stopButton").visible)
+        verify(button("cancelButton").visible)
+    }
+
+    function test_stopWithoutAFileCannotBeSaved() {
+        RecordingRig.stopReportsNoPath = true
+        startTake()
+        stopTake(2000)
+        compare(part("nameField").text, "Înregistrare 1")
+        press("saveButton")
+        wait(50)
+        verify(dialog.opened)
+        compare(RecordingsNotifier.recordings.length, 0)
+        press("namingCancelButton")
+        tryVerify(() => !dialog.visible)
+    }
+}
