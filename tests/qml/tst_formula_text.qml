@@ -22,6 +22,7 @@ TestCase {
     }
 
     function cleanup() {
+        H.clearRecordings(RecordingsNotifier)
         H.resetConfig(SessionConfigNotifier)
     }
 
@@ -60,6 +61,15 @@ TestCase {
         verify(!findChild(view, "formulaScroller").visible)
         // Not in the library (yet): the generic name.
         compare(view.Accessible.name, "Se redă înregistrarea: Înregistrare")
+    }
+
+    function test_recordingIsNamedFromTheLibrary() {
+        const recording = H.addRecordings(RecordingsNotifier, RecordingRig.recordingsFolder, 1)[0]
+        SessionConfigNotifier.updateFormula(recording.id)
+        const view = createTemporaryObject(formulaText, testCase)
+        compare(view.Accessible.name, "Se redă înregistrarea: Înregistrare 1")
+        RecordingsNotifier.rename(recording.id, "Rugăciune")
+        compare(view.Accessible.name, "Se redă înregistrarea: Rugăciune")
     }
 
     function test_noFormulaTakesNoSpace() {

@@ -41,6 +41,7 @@ TestCase {
     function cleanup() {
         PlaybackDriver.reset()
         tryVerify(() => PlaybackStateHolder.state.phase === PlaybackPhase.Idle)
+        H.clearRecordings(RecordingsNotifier)
         H.resetConfig(SessionConfigNotifier)
     }
 
@@ -184,6 +185,32 @@ TestCase {
             tryVerify(() => phaseIs(PlaybackPhase.Music))
             tryCompare(item("progressDisplay"), "visible", true)
         }
+    }
+
+    function test_playWithARecording() {
+        const recording = H.addRecordings(RecordingsNotifier, RecordingRig.recordingsFolder, 1)[0]
+        verify(RecordingRig.createFile(recording.filePath))
+        SessionConfigNotifier.updateFormula(recording.id)
+        compare(item("formulaTile").value, "Înregistrare 1")
+        mouseClick(item("playButton"))
+        tryVerify(() => phaseIs(PlaybackPhase.Formula) && PlaybackStateHolder.state.isPlaying)
+        compare(PlaybackDriver.loads[0], recording.filePath)
+        compare(SessionConfigNotifier.state.formulaId, recording.id)
+    }
+
+    // A recording deleted while configured: play clears it and starts nothing; the next play is music only.
+    function test_playWithAMissingRecording() {
+        SessionConfigNotifier.updateFormula("recording_1700000000000")
+        compare(item("formulaTile").value, FormulaCatalogue.noFormula)
+        mouseClick(item("playButton"))
+        compare(SessionConfigNotifier.state.formulaId, "")
+        compare(item("formulaTile").value, FormulaCatalogue.noFormula)
+        wait(50)
+        verify(phaseIs(PlaybackPhase.Idle))
+        compare(PlaybackDriver.loads.length, 0)
+        verify(item("idleView").visible)
+        mouseClick(item("playButton"))
+        tryVerify(() => phaseIs(PlaybackPhase.Music))
     }
 
     function test_pauseResumeAndStopThroughTheButtons() {

@@ -11,6 +11,7 @@
 #include "services/blessing_audio_handler.h"
 #include "services/recording_service.h"
 
+#include <QDir>
 #include <QFile>
 #include <QQmlEngine>
 #include <QQuickStyle>
@@ -106,6 +107,13 @@ public:
     // Moves the take clock; the session ticks every 100 ms of it.
     Q_INVOKABLE void advance(int ms) { clock->advance(std::chrono::milliseconds(ms)); }
     Q_INVOKABLE bool fileExists(const QString &path) const { return !path.isEmpty() && QFile::exists(path); }
+    // An empty take file in the recordings folder, as a stopped take leaves one.
+    Q_INVOKABLE bool createFile(const QString &path) const
+    {
+        QDir().mkpath(recordingsFolder());
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly);
+    }
     // Puts the scripted microphone back to granting access and succeeding.
     Q_INVOKABLE void reset()
     {

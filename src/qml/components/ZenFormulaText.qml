@@ -13,9 +13,7 @@ Item {
     readonly property var _formula: _isRecording ? undefined : FormulaCatalogue.formulaById(_config.formulaId)
     readonly property bool _hasFormula: _formula !== undefined && _formula !== null
 
-    // Recordings hook: the recordings library's list goes here once it exists,
-    // so the label can name the recording being played.
-    readonly property var _recordings: []
+    readonly property var _recordings: RecordingsNotifier.recordings
     readonly property var _recording: _isRecording ? _recordings.find((r) => r.id === _config.formulaId) : undefined
 
     readonly property string text: _hasFormula ? _formula.text(_config.isMale) : ""

@@ -29,21 +29,19 @@ Page {
     readonly property real gap: compact ? Theme.zen.spacingMd : Theme.zen.spacingLg
 
     // Starts a session with the configuration as it is now; the player's next
-    // published state moves the page on.
+    // published state moves the page on. A configured recording that is no
+    // longer in the library is cleared instead, and nothing starts.
     function _handlePlayTap() {
         const current = SessionConfigNotifier.state
-        if (FormulaCatalogue.isRecordingId(current.formulaId)) {
-            _startRecordingSession(current)
+        if (!FormulaCatalogue.isRecordingId(current.formulaId)) {
+            PlaybackControls.startSession(current)
             return
         }
-        PlaybackControls.startSession(current)
-    }
-
-    // Recordings hook: once the recordings library exists, look the recording
-    // up there and start with it (PlaybackControls.startSessionWithRecording),
-    // or clear the formula when it is gone. Until then nothing starts and the
-    // configuration is left as it is.
-    function _startRecordingSession(current) {
+        const recording = RecordingsNotifier.findById(current.formulaId)
+        if (recording === undefined)
+            SessionConfigNotifier.clearFormula()
+        else
+            PlaybackControls.startSessionWithRecording(current, recording)
     }
 
     function _handlePlayPauseTap() {
@@ -193,7 +191,8 @@ Page {
                     ZenValueSelector {
                         objectName: "formulaTile"
                         width: (parent.width - parent.spacing) / 2
-                        value: FormulaCatalogue.displayValue(root.config.formulaId, root.config.isMale)
+                        value: FormulaCatalogue.displayValue(root.config.formulaId, root.config.isMale,
+                                                             RecordingsNotifier.recordings)
                         label: "FORMULĂ SPECIALĂ"
                         valueColor: value === FormulaCatalogue.noFormula ? Theme.zen.textSecondary : Theme.zen.accent
                         onTap: root._showFormulaPicker()
@@ -321,7 +320,8 @@ Page {
             spacing: Theme.zen.spacingSm
             readonly property bool thanksgiving: root._phase === PlaybackPhase.ThanksgivingFormula
             readonly property string displayValue:
-                FormulaCatalogue.displayValue(root.config.formulaId, root.config.isMale)
+                FormulaCatalogue.displayValue(root.config.formulaId, root.config.isMale,
+                                              RecordingsNotifier.recordings)
             readonly property bool named: !thanksgiving && root.config.hasFormula
                                           && displayValue !== FormulaCatalogue.noFormula
 
