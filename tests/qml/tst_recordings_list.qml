@@ -237,4 +237,32 @@ TestCase {
         compare(findChild(screen, "musicOnlyOption").selected, data.formula === "")
         compare(stack.depth, 2)
     }
+
+    function test_newRecordingIsListedUnselected_data() {
+        return [
+            { tag: "saved", save: true, names: ["Înregistrare 1", "Înregistrare 2"] },
+            { tag: "cancelled", save: false, names: ["Înregistrare 1"] },
+        ]
+    }
+
+    function test_newRecordingIsListedUnselected(data) {
+        const first = H.addRecordings(RecordingsNotifier, RecordingRig.recordingsFolder, 1)[0]
+        SessionConfigNotifier.updateFormula(first.id)
+        openScreen()
+        reveal(findChild(screen, "newRecordingButton"))
+        mouseClick(findChild(screen, "newRecordingButton"))
+        const dialog = findChild(screen, "recordingDialog")
+        verify(dialog)
+        tryVerify(() => dialog.opened)
+        findChild(dialog.contentItem, "startButton").Accessible.pressAction()
+        tryCompare(dialog, "view", "recorder")
+        RecordingRig.advance(2000)
+        findChild(dialog.contentItem, "stopButton").Accessible.pressAction()
+        tryCompare(dialog, "view", "naming")
+        findChild(dialog.contentItem, data.save ? "saveButton" : "namingCancelButton").Accessible.pressAction()
+        tryVerify(() => !findChild(screen, "recordingDialog"))
+        compare(tiles().map((t) => t.recording.name), data.names)
+        compare(tiles().filter((t) => t.isSelected).map((t) => t.recording.id), [first.id])
+        compare(stack.depth, 2)
+    }
 }

@@ -33,7 +33,7 @@ Page {
 
     Component {
         id: recordingDialog
-        RecordingDialog {}
+        RecordingDialog { objectName: "recordingDialog" }
     }
 
     RenameRecordingDialog {
