@@ -16,6 +16,13 @@ Q_ENUM_NS(PlaybackPhase)
 } // namespace PlaybackPhaseNs
 using PlaybackPhase = PlaybackPhaseNs::PlaybackPhase;
 
+// The phases in which a session sounds (or is paused mid-step).
+inline bool isPlayingPhase(PlaybackPhase p)
+{
+    return p == PlaybackPhase::Formula || p == PlaybackPhase::Music || p == PlaybackPhase::Bell
+        || p == PlaybackPhase::ThanksgivingFormula;
+}
+
 // What the session player is doing; every change is published as a new value.
 struct PlaybackState {
     Q_GADGET

@@ -18,12 +18,6 @@ const QString screenSaverPath = QStringLiteral("/org/freedesktop/ScreenSaver");
 constexpr uint inhibitSuspend = 4;
 constexpr uint inhibitIdle = 8;
 constexpr int callTimeoutMs = 5000;
-
-bool isPlayingPhase(PlaybackPhase p)
-{
-    return p == PlaybackPhase::Formula || p == PlaybackPhase::Music || p == PlaybackPhase::Bell
-        || p == PlaybackPhase::ThanksgivingFormula;
-}
 } // namespace
 
 SleepInhibitor::SleepInhibitor(const QDBusConnection &bus, QObject *parent)

@@ -17,12 +17,6 @@ std::function<std::unique_ptr<AudioPlayer>()> &playerFactory()
     return factory;
 }
 
-bool isPlayingPhase(PlaybackPhase p)
-{
-    return p == PlaybackPhase::Formula || p == PlaybackPhase::Music || p == PlaybackPhase::Bell
-        || p == PlaybackPhase::ThanksgivingFormula;
-}
-
 QString boolText(bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); }
 } // namespace
 
@@ -193,7 +187,7 @@ void BlessingAudioHandler::_playMusic()
     });
 }
 
-void BlessingAudioHandler::_playBell()
+void BlessingAudioHandler::playGong(std::function<void()> continuation, const QString &what)
 {
     if (!_config)
         return;
@@ -203,38 +197,33 @@ void BlessingAudioHandler::_playBell()
         .phase = PlaybackPhase::Bell,
         .total = [cycle](std::optional<Duration>) { return cycle; },
         .holdsBellPosition = true,
-        .continuation =
-            [this] {
-                ++_currentCycle;
-                _startCycle();
-            },
-        .logLine = QStringLiteral("Playing bell"),
-        .failureLog = QStringLiteral("Failed to play bell"),
-        .failurePrefix = QStringLiteral("Failed to play bell"),
+        .continuation = std::move(continuation),
+        .logLine = QStringLiteral("Playing ") + what,
+        .failureLog = QStringLiteral("Failed to play ") + what,
+        .failurePrefix = QStringLiteral("Failed to play ") + what,
     });
+}
+
+void BlessingAudioHandler::_playBell()
+{
+    playGong(
+        [this] {
+            ++_currentCycle;
+            _startCycle();
+        },
+        QStringLiteral("bell"));
 }
 
 void BlessingAudioHandler::_playBellAfterLastCycle()
 {
-    if (!_config)
-        return;
-    const Duration cycle = _config->cycleDuration;
-    runStep({
-        .source = gongAsset,
-        .phase = PlaybackPhase::Bell,
-        .total = [cycle](std::optional<Duration>) { return cycle; },
-        .holdsBellPosition = true,
-        .continuation =
-            [this] {
-                if (_config && _config->thanksgivingFormulaEnabled)
-                    _playThanksgivingFormula();
-                else
-                    _transitionToComplete();
-            },
-        .logLine = QStringLiteral("Playing bell after last cycle"),
-        .failureLog = QStringLiteral("Failed to play bell after last cycle"),
-        .failurePrefix = QStringLiteral("Failed to play bell after last cycle"),
-    });
+    playGong(
+        [this] {
+            if (_config && _config->thanksgivingFormulaEnabled)
+                _playThanksgivingFormula();
+            else
+                _transitionToComplete();
+        },
+        QStringLiteral("bell after last cycle"));
 }
 
 void BlessingAudioHandler::_playThanksgivingFormula()

@@ -77,6 +77,8 @@ private:
     void _listenForCompletion(std::function<void()> continuation);
     void _initializePositionListener();
     void runStep(Step step);
+    // The gong between cycles and after the last one differ only in what follows.
+    void playGong(std::function<void()> continuation, const QString &what);
 
     struct EmitArgs {
         std::optional<bool> isPlaying;
