@@ -12,7 +12,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from vestrana_a11y import ANY_ROLE, BUTTON, HEADING, TOGGLE, AppDirs, VestranaApp, wait_until  # noqa: E402
+from vestrana_a11y import ANY_ROLE, BUTTON, HEADING, TOGGLE, AppTestCase, wait_until  # noqa: E402
 
 PLAY = "Pornește binecuvântarea"
 FORMULA4 = "Autobinecuvântare, Formula de autobinecuvântare"
@@ -40,19 +40,7 @@ def playerctl(*args):
     return done.stdout.strip()
 
 
-class PlaybackTest(unittest.TestCase):
-    def setUp(self):
-        self.dirs = AppDirs()
-        self.addCleanup(self.dirs.remove)
-        self.app = VestranaApp(self.dirs)
-        self.addCleanup(self._stop)
-        self.app.start()
-
-    def _stop(self):
-        self.app.stop()
-        tail = "\n".join(self.app.log().splitlines()[-60:])
-        print(f"--- vestrana log ---\n{tail}", file=sys.stderr)
-
+class PlaybackTest(AppTestCase):
     def test_one_repetition_plays_through_to_completion(self):
         app = self.app
         app.press(BUTTON, "Durata curentă: 1 min. Apasă pentru a schimba.")

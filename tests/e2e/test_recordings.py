@@ -13,24 +13,12 @@ import pyatspi
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from vestrana_a11y import ANY_ROLE, BUTTON, AppDirs, VestranaApp, _reachable_nodes, wait_until  # noqa: E402
+from vestrana_a11y import ANY_ROLE, BUTTON, AppTestCase, _reachable_nodes, wait_until  # noqa: E402
 
 FORMULA_TILE = "FORMULĂ SPECIALĂ: {}. Apasă pentru a schimba."
 
 
-class RecordingsTest(unittest.TestCase):
-    def setUp(self):
-        self.dirs = AppDirs()
-        self.addCleanup(self.dirs.remove)
-        self.app = VestranaApp(self.dirs)
-        self.addCleanup(self._stop)
-        self.app.start()
-
-    def _stop(self):
-        self.app.stop()
-        tail = "\n".join(self.app.log().splitlines()[-60:])
-        print(f"--- vestrana log ---\n{tail}", file=sys.stderr)
-
+class RecordingsTest(AppTestCase):
     def recordings_on_disk(self):
         return glob.glob(os.path.join(self.dirs.data, "vestrana", "recordings", "recording_*.m4a"))
 

@@ -6,6 +6,8 @@ buses that scripts/test-env starts; run with /usr/bin/python3 (pyatspi).
 """
 
 import os
+import sys
+import unittest
 import shutil
 import signal
 import subprocess
@@ -266,3 +268,20 @@ class FakeSettingsPortal:
             self.process.kill()
             self.process.wait(timeout=5)
         self.process.stdout.close()
+
+
+class AppTestCase(unittest.TestCase):
+    """Starts one app with its own folders per test; prints its log's tail on the way out."""
+
+    def setUp(self):
+        self.dirs = AppDirs()
+        self.addCleanup(self.dirs.remove)
+        self.app = VestranaApp(self.dirs)
+        self.addCleanup(self._stop)
+        self.app.start()
+
+    def _stop(self):
+        self.app.stop()
+        # CTest shows this only when the test fails.
+        tail = "\n".join(self.app.log().splitlines()[-60:])
+        print(f"--- vestrana log ---\n{tail}", file=sys.stderr)
