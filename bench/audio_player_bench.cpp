@@ -3,7 +3,7 @@
 // session player does) and the CPU time spent while one source plays.
 // Needs PULSE_SERVER pointing at tests/support/pulse-test-server.
 #include "audio_fixtures.h"
-#include "platform/qt_audio_player.h"
+#include "media/qt_audio_player.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

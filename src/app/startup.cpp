@@ -1,9 +1,10 @@
 #include "app/startup.h"
 
 #include "app/first_frame_probe.h"
+#include "platform/deferred_audio_player.h"
 #include "platform/json_preferences_store.h"
+#include "platform/media_module.h"
 #include "platform/mpris_media_session.h"
-#include "platform/qt_audio_player.h"
 #include "platform/single_instance.h"
 #include "platform/sleep_inhibitor.h"
 #include "platform/window_geometry.h"
@@ -45,7 +46,8 @@ int runApplication(int argc, char **argv)
 
     // The one session player, registered with the desktop's media controls;
     // without them sessions still play inside the app.
-    BlessingAudioHandler::setPlayerFactory([] { return std::make_unique<QtAudioPlayer>(); });
+    BlessingAudioHandler::setPlayerFactory(
+        [] { return std::make_unique<DeferredAudioPlayer>(&media_module::createAudioPlayer); });
     MprisMediaSession mediaSession;
     if (const auto error = mediaSession.initialize([] { return BlessingAudioHandler::instance(); })) {
         std::fprintf(stderr, "Warning: %s initialization failed, background playback disabled: %s\n",

@@ -1,6 +1,7 @@
 #include "providers/recording_service_provider.h"
 
-#include "platform/qt_audio_recorder.h"
+#include "platform/deferred_audio_recorder.h"
+#include "platform/media_module.h"
 #include "services/recording_service.h"
 
 namespace vestrana {
@@ -8,7 +9,8 @@ namespace vestrana {
 const Provider<RecordingService> recordingServiceProvider{
     QStringLiteral("recordingServiceProvider"),
     [](ProviderContainer &c) {
-        auto service = std::make_shared<RecordingService>(std::make_unique<QtAudioRecorder>());
+        auto service = std::make_shared<RecordingService>(
+            std::make_unique<DeferredAudioRecorder>(&media_module::createAudioRecorder));
         c.onDispose([s = service.get()] { s->dispose(); });
         return service;
     },

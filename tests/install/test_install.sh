@@ -8,6 +8,12 @@ trap 'rm -rf "$prefix"' EXIT
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
 id=ro.vestrana.Vestrana
+module=$(find "$prefix" -name libvestrana_media.so -path '*/vestrana/*')
+[ -n "$module" ] || { echo "missing after install: the media module"; exit 1; }
+# FFmpeg and Qt Multimedia load with the first sound, not with the program.
+if readelf -d "$prefix/bin/vestrana" | grep -E 'NEEDED.*(libav|Multimedia)'; then
+    echo "the program links the audio libraries itself"; exit 1
+fi
 for f in bin/vestrana share/applications/$id.desktop share/metainfo/$id.metainfo.xml \
          share/icons/hicolor/scalable/apps/$id.svg share/icons/hicolor/16x16/apps/$id.png \
          share/icons/hicolor/256x256/apps/$id.png; do
@@ -17,4 +23,20 @@ desktop-file-validate "$prefix/share/applications/$id.desktop"
 appstreamcli validate --no-net "$prefix/share/metainfo/$id.metainfo.xml"
 grep -q "^Icon=$id$" "$prefix/share/applications/$id.desktop"
 grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$prefix/share/metainfo/$id.metainfo.xml"
+# The software centre shows the README's own screenshots.
+source_dir="$(cd "$(dirname "$0")/../.." && pwd)"
+images=$(grep -o '<image>[^<]*</image>' "$prefix/share/metainfo/$id.metainfo.xml" | sed 's#<image>\(.*\)</image>#\1#')
+[ -n "$images" ] || { echo "the metainfo lists no screenshots"; exit 1; }
+for url in $images; do
+    case $url in https://*) ;; *) echo "not an https URL: $url"; exit 1 ;; esac
+    file=docs/screenshots/$(basename "$url")
+    [ -f "$source_dir/$file" ] || { echo "no such screenshot: $file"; exit 1; }
+    grep -qF "($file)" "$source_dir/README.md" || { echo "the README does not show $file"; exit 1; }
+done
 echo "install layout ok"
+
+# The installed program, its media module found beside it, driven from the keyboard.
+if [ -n "${DISPLAY:-}" ]; then
+    VESTRANA_BIN="$prefix/bin/vestrana" VESTRANA_SOURCE_DIR="$source_dir" \
+        /usr/bin/python3 "$(dirname "$0")/keyboard_session.py"
+fi

@@ -1,6 +1,6 @@
 #include "constants/durations.h"
 #include "models/formula.h"
-#include "platform/audio_decoder.h"
+#include "media/audio_decoder.h"
 #include "services/blessing_audio_handler.h"
 
 #include <QFile>

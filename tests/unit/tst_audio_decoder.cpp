@@ -1,5 +1,5 @@
 #include "audio_fixtures.h"
-#include "platform/audio_decoder.h"
+#include "media/audio_decoder.h"
 
 #include <QFile>
 #include <QProcess>

@@ -1,5 +1,5 @@
-#include "platform/aac_file_writer.h"
-#include "platform/qt_audio_recorder.h"
+#include "media/aac_file_writer.h"
+#include "media/qt_audio_recorder.h"
 #include "services/recording_service.h"
 
 #include <QAudioDevice>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/audio_decoder.h"
+#include "media/audio_decoder.h"
 #include "platform/audio_player.h"
 
 #include <QAudio>

@@ -1,4 +1,4 @@
-#include "platform/aac_file_writer.h"
+#include "media/aac_file_writer.h"
 
 #include <QFile>
 

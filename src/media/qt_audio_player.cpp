@@ -1,4 +1,4 @@
-#include "platform/qt_audio_player.h"
+#include "media/qt_audio_player.h"
 
 #include <QAudioDevice>
 #include <QAudioSink>

@@ -1,4 +1,4 @@
-#include "platform/audio_decoder.h"
+#include "media/audio_decoder.h"
 
 #include <QDir>
 #include <QFile>

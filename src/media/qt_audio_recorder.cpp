@@ -1,4 +1,4 @@
-#include "platform/qt_audio_recorder.h"
+#include "media/qt_audio_recorder.h"
 
 #include <QAudioDevice>
 #include <QAudioFormat>

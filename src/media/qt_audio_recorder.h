@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/aac_file_writer.h"
+#include "media/aac_file_writer.h"
 #include "platform/audio_recorder.h"
 
 #include <QByteArray>

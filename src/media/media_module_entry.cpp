@@ -1,0 +1,24 @@
+// The entry points the application resolves after loading this module.
+
+#include "media/qt_audio_player.h"
+#include "media/qt_audio_recorder.h"
+#include "platform/media_module.h"
+
+extern "C" {
+
+Q_DECL_EXPORT int vestrana_media_abi_version()
+{
+    return vestrana::media_module::abiVersion;
+}
+
+Q_DECL_EXPORT vestrana::AudioPlayer *vestrana_media_create_audio_player()
+{
+    return new vestrana::QtAudioPlayer;
+}
+
+Q_DECL_EXPORT vestrana::AudioRecorder *vestrana_media_create_audio_recorder()
+{
+    return new vestrana::QtAudioRecorder;
+}
+
+} // extern "C"
