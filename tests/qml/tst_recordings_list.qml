@@ -94,8 +94,9 @@ TestCase {
             isSelected: data.selected,
         })
         compare(findChild(tile, "recordingDuration").text, data.shown)
-        compare(tile.Accessible.name, data.label)
-        compare(tile.Accessible.role, Accessible.Button)
+        const row = findChild(tile, "recordingRow")
+        compare(row.Accessible.name, data.label)
+        compare(row.Accessible.role, Accessible.Button)
         compare(findChild(tile, "radioDot").visible, data.selected)
     }
 
@@ -106,7 +107,7 @@ TestCase {
         })
         const text = findChild(tile, "recordingName")
         verify(text.truncated)
-        compare(tile.Accessible.name, name + ", 0:05")
+        compare(findChild(tile, "recordingRow").Accessible.name, name + ", 0:05")
     }
 
     function test_tileReportsEachChoiceOnce_data() {

@@ -4,54 +4,67 @@ import Vestrana
 
 // One of the user's recordings: selection mark, name, length and a menu to
 // rename or delete it. The host decides what a tap or a menu choice does.
-ZenPressable {
+// The row and its menu button are siblings under a plain item: assistive
+// technology is shown no children of a button, so a button nested in the row
+// could never be reached.
+Item {
     id: root
 
     required property var recording
     property bool isSelected
 
+    signal tap()
     signal renameRequested()
     signal deleteRequested()
 
     readonly property string durationText: RecordingsNotifier.clockText(recording.durationUs)
 
     implicitHeight: 56
-    radius: 12
-    ripple: true
 
-    Accessible.name: recording.name + ", " + durationText + (isSelected ? ", selectat" : "")
-    Accessible.selected: isSelected
+    ZenPressable {
+        id: row
+        objectName: "recordingRow"
+        anchors.fill: parent
+        radius: 12
+        ripple: true
+        onTap: root.tap()
 
-    ZenRadio {
-        id: radio
-        anchors.left: parent.left
-        anchors.leftMargin: Theme.zen.spacingMd
-        anchors.verticalCenter: parent.verticalCenter
-        selected: root.isSelected
-    }
+        Accessible.name: root.recording.name + ", " + root.durationText + (root.isSelected ? ", selectat" : "")
+        Accessible.selected: root.isSelected
 
-    ZenText {
-        objectName: "recordingName"
-        anchors.left: radio.right
-        anchors.leftMargin: Theme.zen.spacingMd
-        anchors.right: duration.left
-        anchors.rightMargin: Theme.zen.spacingSm
-        anchors.verticalCenter: parent.verticalCenter
-        text: root.recording.name
-        elide: Text.ElideRight
-        maximumLineCount: 1
-        Accessible.ignored: true
-    }
+        ZenRadio {
+            id: radio
+            anchors.left: parent.left
+            anchors.leftMargin: Theme.zen.spacingMd
+            anchors.verticalCenter: parent.verticalCenter
+            selected: root.isSelected
+        }
 
-    // DejaVu Sans draws its digits at one width, so the clock does not jitter.
-    ZenText {
-        id: duration
-        objectName: "recordingDuration"
-        anchors.right: menuButton.left
-        anchors.verticalCenter: parent.verticalCenter
-        text: root.durationText
-        role: ZenText.SmallBody
-        Accessible.ignored: true
+        ZenText {
+            objectName: "recordingName"
+            anchors.left: radio.right
+            anchors.leftMargin: Theme.zen.spacingMd
+            anchors.right: duration.left
+            anchors.rightMargin: Theme.zen.spacingSm
+            anchors.verticalCenter: parent.verticalCenter
+            text: root.recording.name
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            Accessible.ignored: true
+        }
+
+        // DejaVu Sans draws its digits at one width, so the clock does not jitter.
+        // It ends where the menu button, drawn over the row, begins.
+        ZenText {
+            id: duration
+            objectName: "recordingDuration"
+            anchors.right: parent.right
+            anchors.rightMargin: menuButton.width + menuButton.anchors.rightMargin
+            anchors.verticalCenter: parent.verticalCenter
+            text: root.durationText
+            role: ZenText.SmallBody
+            Accessible.ignored: true
+        }
     }
 
     ZenPressable {
@@ -80,6 +93,8 @@ ZenPressable {
         id: entry
         property string iconName
         Accessible.name: text
+        // Qt 6.4 gives a menu item no press action of its own: trigger it as a click does.
+        Accessible.onPressAction: entry.triggered()
         contentItem: Row {
             spacing: Theme.zen.spacingSm
             ZenIcon {
