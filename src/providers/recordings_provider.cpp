@@ -77,6 +77,9 @@ QString nextDefaultRecordingName(const QList<CustomRecording> &recordings)
 const Provider<RecordingsNotifier> recordingsProvider{
     QStringLiteral("recordingsProvider"),
     [](ProviderContainer &c) {
+        // A take still running when the app was killed left its part file behind;
+        // single-instance start-up means no other process is writing one now.
+        RecordingService::removeLeftoverTakes(RecordingService::defaultDocumentsDir());
         // The configuration and the recording service are read when a delete needs them.
         auto *container = &c;
         return std::make_shared<RecordingsNotifier>(

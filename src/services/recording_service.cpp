@@ -55,6 +55,11 @@ void RecordingService::hasPermission(AudioRecorder::PermissionDone done)
     m_recorder->hasPermission(std::move(done));
 }
 
+QString RecordingService::recordingsFolderIn(const QString &documentsDir)
+{
+    return documentsDir + QLatin1String("/recordings");
+}
+
 std::optional<QString> RecordingService::_getRecordingsDir(QString *error) const
 {
     const QString documents = m_documentsDir();
@@ -63,7 +68,7 @@ std::optional<QString> RecordingService::_getRecordingsDir(QString *error) const
             *error = QStringLiteral("No documents folder");
         return std::nullopt;
     }
-    const QString folder = documents + QLatin1String("/recordings");
+    const QString folder = recordingsFolderIn(documents);
     if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder)) {
         if (error)
             *error = QStringLiteral("Cannot create ") + folder;
@@ -160,7 +165,7 @@ bool RecordingService::isDeletable(const QString &path, QString *why) const
     const QString documents = m_documentsDir();
     const QString folder = documents.isEmpty()
         ? QString()
-        : QFileInfo(documents + QLatin1String("/recordings")).canonicalFilePath();
+        : QFileInfo(recordingsFolderIn(documents)).canonicalFilePath();
     // Canonical paths on both sides: a symlinked folder on the way cannot lead out.
     if (folder.isEmpty() || QFileInfo(file.canonicalFilePath()).path() != folder) {
         *why = QStringLiteral("outside the recordings folder");
@@ -185,6 +190,26 @@ void RecordingService::deleteFile(const QString &path) const
         return;
     }
     qCInfo(lcRecordingService).noquote() << "Deleted recording file:" << path;
+}
+
+void RecordingService::removeLeftoverTakes(const QString &documentsDir)
+{
+    if (documentsDir.isEmpty())
+        return;
+    // The recorder writes a take to ".{id}.part.m4a" and renames it when the
+    // take stops; a take that never stopped can never be finished.
+    const QDir folder(recordingsFolderIn(documentsDir));
+    const QStringList names = folder.entryList(QDir::Files | QDir::Hidden | QDir::NoSymLinks | QDir::NoDotAndDotDot);
+    for (const QString &name : names) {
+        if (!name.startsWith(QLatin1String(".recording_")) || !name.endsWith(QLatin1String(".part.m4a")))
+            continue;
+        QFile file(folder.filePath(name));
+        if (file.remove())
+            qCInfo(lcRecordingService).noquote() << "Removed an unfinished take:" << file.fileName();
+        else
+            qCWarning(lcRecordingService).noquote().nospace()
+                << "Failed to remove the unfinished take " << file.fileName() << ": " << file.errorString();
+    }
 }
 
 double RecordingService::computeGain(const QList<double> &levels)

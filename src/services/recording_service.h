@@ -49,6 +49,10 @@ public:
     // recordings folder is deleted; any other path is logged and left alone.
     // A missing file is no error. Never fails.
     void deleteFile(const QString &path) const;
+    // Deletes the hidden ".recording_*.part.m4a" files a take cut short by a
+    // crash leaves in the recordings folder under documentsDir. Only regular
+    // files directly inside it, never a finished recording; needs no recorder.
+    static void removeLeftoverTakes(const QString &documentsDir);
 
     // Level in dBFS to playback gain: moves the mean level of the non-silent
     // samples to -16 dBFS, within 0.5 to 3.0.
@@ -62,6 +66,7 @@ signals:
     void amplitudeSampled(double dBFS);
 
 private:
+    static QString recordingsFolderIn(const QString &documentsDir);
     static Done logged(const QString &success, const char *failure, Done done);
     bool isDeletable(const QString &path, QString *why) const;
 

@@ -156,6 +156,42 @@ private slots:
         QVERIFY(QFileInfo(f.folder() + u"/link.m4a"_qs).isSymLink());
     }
 
+    void removeLeftoverTakesDeletesOnlyPartFilesInTheFolder()
+    {
+        Fixture f;
+        const QString root = f.documents.path();
+        // No recordings folder yet: nothing to do, and none is made.
+        RecordingService::removeLeftoverTakes(root);
+        QVERIFY(!QFileInfo::exists(f.folder()));
+
+        QVERIFY(QDir().mkpath(f.folder() + u"/sub"_qs));
+        QVERIFY(QDir().mkpath(f.folder() + u"/.recording_7.part.m4a"_qs));
+        const QStringList removed{u"recordings/.recording_1.part.m4a"_qs, u"recordings/.recording_2.part.m4a"_qs};
+        const QStringList kept{
+            u"recordings/recording_3.m4a"_qs,            // a finished recording
+            u"recordings/.recording_4.m4a"_qs,           // hidden, but not a part file
+            u"recordings/recording_5.part.m4a"_qs,       // not hidden
+            u"recordings/.other_6.part.m4a"_qs,          // not a take
+            u"recordings/sub/.recording_8.part.m4a"_qs,  // not directly inside
+            u".recording_9.part.m4a"_qs,                 // outside the folder
+        };
+        for (const QString &file : removed + kept)
+            f.touch(root + u'/' + file);
+        QVERIFY(QFile::link(root + u"/.recording_9.part.m4a"_qs, f.folder() + u"/.recording_10.part.m4a"_qs));
+
+        test::LogCapture logs;
+        RecordingService::removeLeftoverTakes(root);
+        QCOMPARE(logs.lines(u"RecordingService"_qs),
+                 (QStringList{u"Removed an unfinished take: "_qs + root + u'/' + removed[0],
+                              u"Removed an unfinished take: "_qs + root + u'/' + removed[1]}));
+        for (const QString &file : removed)
+            QVERIFY2(!QFileInfo::exists(root + u'/' + file), qPrintable(file));
+        for (const QString &file : kept)
+            QVERIFY2(QFileInfo::exists(root + u'/' + file), qPrintable(file));
+        QVERIFY(QFileInfo(f.folder() + u"/.recording_10.part.m4a"_qs).isSymLink());
+        QVERIFY(QFileInfo(f.folder() + u"/.recording_7.part.m4a"_qs).isDir());
+    }
+
     void startPassesTheConfigurationAndLogs()
     {
         Fixture f;
