@@ -1,8 +1,10 @@
 #!/usr/bin/python3
-"""A recording made with the test microphone, through the accessibility tree:
-record, name, select, play, and find it again after a restart."""
+"""Recordings made with the test microphone, through the accessibility tree:
+record, name, select, play, find again after a restart, rename and delete from
+the row's menu; and a take cut short by a hard kill leaves nothing behind."""
 
 import glob
+import json
 import os
 import subprocess
 import sys
@@ -13,14 +15,23 @@ import pyatspi
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from vestrana_a11y import ANY_ROLE, BUTTON, AppTestCase, _reachable_nodes, wait_until  # noqa: E402
+from vestrana_a11y import ANY_ROLE, BUTTON, HEADING, AppTestCase, _reachable_nodes, wait_until  # noqa: E402
 
 FORMULA_TILE = "FORMULĂ SPECIALĂ: {}. Apasă pentru a schimba."
+MUSIC_ONLY_SELECTED = "Fără formulă, Doar muzica de binecuvântare, selectat"
+MENU_ENTRY = (pyatspi.ROLE_MENU_ITEM,)
 
 
 class RecordingsTest(AppTestCase):
+    @property
+    def recordings_dir(self):
+        return os.path.join(self.dirs.data, "vestrana", "recordings")
+
     def recordings_on_disk(self):
-        return glob.glob(os.path.join(self.dirs.data, "vestrana", "recordings", "recording_*.m4a"))
+        return glob.glob(os.path.join(self.recordings_dir, "recording_*.m4a"))
+
+    def takes_in_progress(self):
+        return glob.glob(os.path.join(self.recordings_dir, ".recording_*.part.m4a"))
 
     def row_starting(self, prefix):
         """The recording row whose name starts with prefix (its length varies by a tick)."""
@@ -44,22 +55,46 @@ class RecordingsTest(AppTestCase):
         subprocess.run(["xdotool", "key", "--clearmodifiers", "ctrl+a", "BackSpace"], check=True, timeout=10)
         subprocess.run(["xdotool", "type", "--delay", "20", text], check=True, timeout=30)
 
-    def test_record_name_select_play(self):
+    def record(self, name, seconds=2.5):
+        """Records a take on the formula screen and saves it under name."""
+        self.app.press(BUTTON, "Adaugă înregistrare nouă")
+        self.app.press(BUTTON, "Începe")
+        time.sleep(seconds)
+        self.app.press(BUTTON, "Oprește")
+        self.type_name(name)
+        self.app.press(BUTTON, "Salvează")
+        return self.row_starting(f"{name}, 0:0")
+
+    def choose_from_menu(self, name, entry):
+        """Opens a recording's options and picks an entry, as a screen reader reaches them."""
+        self.app.press(BUTTON, f"Opțiuni pentru {name}")
+        self.app.press(MENU_ENTRY, entry)
+        self.app.expect_gone(MENU_ENTRY, entry)
+
+    def back_home(self, formula):
+        """Waits until the formula screen has left and the home tile shows formula.
+
+        A page pushed while the last one is still sliding out would stand beside it."""
+        self.app.expect_gone(HEADING, "Formulă")
+        self.app.find(BUTTON, FORMULA_TILE.format(formula))
+
+    def select(self, name):
+        """Chooses a recording by its name on the formula screen."""
+        self.app.press(BUTTON, self.row_starting(f"{name}, 0:0").name)
+        self.back_home(name)
+
+    def stored_preferences(self):
+        with open(self.dirs.preferences_file, encoding="utf-8") as f:
+            return {k: v for k, v in json.load(f).items() if not k.startswith("window_")}
+
+    def test_record_name_select_play_rename_delete(self):
         app = self.app
         app.press(BUTTON, FORMULA_TILE.format("+"))
-        app.press(BUTTON, "Adaugă înregistrare nouă")
-        app.press(BUTTON, "Începe")
-        time.sleep(2.5)
-        app.press(BUTTON, "Oprește")
-        self.type_name("Formula mea")
-        app.press(BUTTON, "Salvează")
-
-        tile = self.row_starting("Formula mea, 0:0")
+        tile = self.record("Formula mea")
         self.assertNotIn("selectat", tile.name)
         self.assertEqual(len(self.recordings_on_disk()), 1)
 
-        app.press(BUTTON, tile.name)
-        app.find(BUTTON, FORMULA_TILE.format("Formula mea"))
+        self.select("Formula mea")
 
         app.press(BUTTON, "Pornește binecuvântarea")
         app.find(ANY_ROLE, "Se redă înregistrarea: Formula mea")
@@ -72,6 +107,75 @@ class RecordingsTest(AppTestCase):
         app.start()
         app.find(BUTTON, FORMULA_TILE.format("Formula mea"))
         self.assertEqual(len(self.recordings_on_disk()), 1)
+
+        # Renaming keeps the recording selected, under its new name. The name is
+        # ASCII: xdotool types other letters by remapping a key, which Qt can miss.
+        app.press(BUTTON, FORMULA_TILE.format("Formula mea"))
+        self.choose_from_menu("Formula mea", "Redenumește")
+        app.find(HEADING, "Redenumește")
+        self.type_name("Formula de seara")
+        app.press(BUTTON, "Salvează")
+        app.expect_gone(HEADING, "Redenumește")
+        self.assertTrue(self.row_starting("Formula de seara, 0:0").name.endswith(", selectat"))
+        app.expect_absent(BUTTON, "Opțiuni pentru Formula mea")
+        app.press(BUTTON, "Înapoi")
+        self.back_home("Formula de seara")
+
+        # Deleting the selected recording falls back to music only and removes its file.
+        app.press(BUTTON, FORMULA_TILE.format("Formula de seara"))
+        self.choose_from_menu("Formula de seara", "Șterge")
+        app.find(HEADING, "Șterge înregistrarea?")
+        app.find(ANY_ROLE, "Ești sigur că vrei să ștergi \"Formula de seara\"? "
+                           "Această acțiune nu poate fi anulată.")
+        app.press(BUTTON, "Șterge")
+        app.find(BUTTON, MUSIC_ONLY_SELECTED)
+        app.expect_gone(BUTTON, "Opțiuni pentru Formula de seara")
+        self.assertEqual([n for n in app.reachable_names() if "Opțiuni pentru" in n], [])
+        self.assertEqual(os.listdir(self.recordings_dir), [])
+        app.press(BUTTON, "Înapoi")
+        self.back_home("+")
+
+    def test_take_cut_short_by_a_crash_leaves_nothing_behind(self):
+        app = self.app
+        app.press(BUTTON, FORMULA_TILE.format("+"))
+        self.record("Prima")
+        self.record("A doua", seconds=1.5)
+        self.select("Prima")
+        finished = sorted(self.recordings_on_disk())
+        self.assertEqual(len(finished), 2)
+
+        def both_stored():
+            stored = self.stored_preferences()
+            return ('"name":"A doua"' in stored.get("custom_recordings", "")
+                    and stored.get("formula_id", "").startswith("recording_")) and stored
+        before = wait_until(both_stored, "both recordings and the selection in preferences.json")
+
+        app.press(BUTTON, FORMULA_TILE.format("Prima"))
+        app.press(BUTTON, "Adaugă înregistrare nouă")
+        app.press(BUTTON, "Începe")
+        app.find(BUTTON, "Oprește")
+        part = wait_until(lambda: [p for p in self.takes_in_progress() if os.path.getsize(p) > 0],
+                          "the take's part file to fill")
+        app.kill_hard()
+        self.assertEqual(self.takes_in_progress(), part)
+
+        app.start()
+        app.find(BUTTON, FORMULA_TILE.format("Prima"))
+        self.assertEqual(self.takes_in_progress(), [])
+        self.assertEqual(sorted(self.recordings_on_disk()), finished)
+        self.assertEqual(self.stored_preferences(), before)
+        self.assertIn("Removed an unfinished take: " + part[0], app.log())
+
+        # Both are still listed, and each plays when chosen by its name.
+        shown = "Prima"
+        for name in ("A doua", "Prima"):
+            app.press(BUTTON, FORMULA_TILE.format(shown))
+            self.select(name)
+            app.press(BUTTON, "Pornește binecuvântarea")
+            app.find(ANY_ROLE, f"Se redă înregistrarea: {name}")
+            app.press(BUTTON, "Oprește")
+            app.find(BUTTON, "Pornește binecuvântarea")
+            shown = name
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)
