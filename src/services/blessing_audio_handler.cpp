@@ -5,8 +5,11 @@
 
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QMetaEnum>
 
-Q_LOGGING_CATEGORY(lcHandler, "BlessingAudioHandler")
+// Debug lines (one per position update) are off unless a logging rule asks
+// for them; bench/measure_playback.py measures the update cadence from them.
+Q_LOGGING_CATEGORY(lcHandler, "BlessingAudioHandler", QtInfoMsg)
 
 namespace vestrana {
 
@@ -369,6 +372,9 @@ void BlessingAudioHandler::_initializePositionListener()
             return;
         _emitState({.position = position});
         _lastPositionUpdate = now;
+        qCDebug(lcHandler).noquote() << QStringLiteral("Position update published: %1 ms, phase %2")
+                                            .arg(position.count() / 1000)
+                                            .arg(QLatin1String(QMetaEnum::fromType<PlaybackPhase>().valueToKey(int(_phase))));
     });
 }
 
