@@ -34,7 +34,12 @@ SleepInhibitor::~SleepInhibitor()
 
 void SleepInhibitor::onPlaybackState(const PlaybackState &state)
 {
-    m_wanted = isPlayingPhase(state.phase) && state.isPlaying;
+    const bool wanted = isPlayingPhase(state.phase) && state.isPlaying;
+    // Where nothing can inhibit, ask again at the next start or resume, not at
+    // every position update of the running session.
+    if (wanted && !m_wanted)
+        m_unavailable = false;
+    m_wanted = wanted;
     update();
 }
 
@@ -42,7 +47,7 @@ void SleepInhibitor::update()
 {
     if (m_pending)
         return; // the reply re-checks what is wanted
-    if (m_wanted && m_held == Held::None)
+    if (m_wanted && m_held == Held::None && !m_unavailable)
         acquire();
     else if (!m_wanted && m_held != Held::None)
         release();
@@ -52,6 +57,7 @@ void SleepInhibitor::acquire()
 {
     if (!m_bus.isConnected()) {
         qCInfo(lcInhibit) << "No session bus; the machine may sleep during a session";
+        m_unavailable = true;
         return;
     }
     m_pending = true;
@@ -88,6 +94,7 @@ void SleepInhibitor::acquireScreenSaver()
         if (reply.isError()) {
             // Not an error for the user: sessions still play, the machine may just sleep.
             qCInfo(lcInhibit).noquote() << "No inhibitor service:" << reply.error().message();
+            m_unavailable = true;
             return;
         }
         m_cookie = reply.value();

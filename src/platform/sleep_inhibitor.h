@@ -37,6 +37,8 @@ private:
     QDBusConnection m_bus;
     bool m_wanted = false;
     bool m_pending = false;
+    // The last attempt found no service; set until playing starts anew.
+    bool m_unavailable = false;
     Held m_held = Held::None;
     QString m_portalHandle;
     uint m_cookie = 0;

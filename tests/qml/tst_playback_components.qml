@@ -102,15 +102,16 @@ TestCase {
 
     function test_progressTimes_data() {
         return [
-            { tag: "empty bar at total 0", position: 0, total: 0, text: "0:00 / 0:00", fraction: 0 },
-            { tag: "5 s of 1 min", position: 5, total: 60, text: "0:05 / 1:00", fraction: 5 / 60 },
+            // fill: the filled width of the 200 px bar, in whole pixels (the test screen has one pixel per unit)
+            { tag: "empty bar at total 0", position: 0, total: 0, text: "0:00 / 0:00", fraction: 0, fill: 0 },
+            { tag: "5 s of 1 min", position: 5, total: 60, text: "0:05 / 1:00", fraction: 5 / 60, fill: 17 },
             { tag: "seconds are truncated", position: 5.999999, total: 90, text: "0:05 / 1:30",
-              fraction: 5.999 / 90 },
-            { tag: "90 s of 3 min", position: 90, total: 180, text: "1:30 / 3:00", fraction: 0.5 },
+              fraction: 5.999 / 90, fill: 13 },
+            { tag: "90 s of 3 min", position: 90, total: 180, text: "1:30 / 3:00", fraction: 0.5, fill: 100 },
             { tag: "no hour field", position: 61 * 60 + 7, total: 75 * 60, text: "61:07 / 75:00",
-              fraction: (61 * 60 + 7) / (75 * 60) },
-            { tag: "beyond the total", position: 62, total: 60, text: "1:02 / 1:00", fraction: 1 },
-            { tag: "gong holds the total", position: 60, total: 60, text: "1:00 / 1:00", fraction: 1 },
+              fraction: (61 * 60 + 7) / (75 * 60), fill: 163 },
+            { tag: "beyond the total", position: 62, total: 60, text: "1:02 / 1:00", fraction: 1, fill: 200 },
+            { tag: "gong holds the total", position: 60, total: 60, text: "1:00 / 1:00", fraction: 1, fill: 200 },
         ]
     }
 
@@ -124,7 +125,26 @@ TestCase {
         fuzzyCompare(c.progress.fraction, data.fraction, 1e-9)
         const track = findChild(c.progress, "track")
         compare(track.width, 200)
-        fuzzyCompare(findChild(c.progress, "fill").width, 200 * data.fraction, 1e-6)
+        compare(findChild(c.progress, "fill").width, data.fill)
+    }
+
+    SignalSpy { id: fillSpy; signalName: "widthChanged" }
+
+    // A position update that moves the bar's edge by less than a pixel changes
+    // nothing on screen, so it must not change the scene (and cost a frame).
+    function test_progressFillMovesInWholePixels() {
+        const c = createTemporaryObject(components, testCase)
+        publish(PlaybackPhase.Music, 90, 180, 1, 1, true)
+        const fill = findChild(c.progress, "fill")
+        compare(fill.width, 100)
+        fillSpy.target = fill
+        fillSpy.clear()
+        publish(PlaybackPhase.Music, 90.4, 180, 1, 1, true) // 100.44 px
+        compare(fill.width, 100)
+        compare(fillSpy.count, 0)
+        publish(PlaybackPhase.Music, 90.5, 180, 1, 1, true) // 100.56 px
+        compare(fill.width, 101)
+        compare(fillSpy.count, 1)
     }
 
     TextMetrics { id: metrics }

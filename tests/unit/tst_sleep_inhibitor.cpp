@@ -2,6 +2,7 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusContext>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QTest>
@@ -59,6 +60,22 @@ public slots:
     void UnInhibit(uint cookie) { cookies.removeAll(cookie); }
 private:
     uint m_next = 40;
+};
+
+// A screen saver that refuses every inhibition, counting the requests.
+class RefusingScreenSaver : public QObject, protected QDBusContext
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.ScreenSaver")
+public:
+    int requests = 0;
+public slots:
+    uint Inhibit(const QString &, const QString &)
+    {
+        ++requests;
+        sendErrorReply(QDBusError::AccessDenied, u"not allowed"_qs);
+        return 0;
+    }
 };
 
 PlaybackState state(Phase phase, bool playing, bool failed = false)
@@ -154,6 +171,31 @@ private slots:
         inhibitor.onPlaybackState(state(Phase::Music, true));
         QTest::qWait(300);
         QVERIFY(!inhibitor.isHeld());
+    }
+
+    // Every position update publishes a playing state; a refused inhibition is
+    // asked for again at the next start or resume, not at each of them.
+    void refusalIsRetriedOnlyWhenPlayingStartsAgain()
+    {
+        RefusingScreenSaver saver;
+        QVERIFY(services.registerObject(u"/org/freedesktop/ScreenSaver"_qs, &saver, QDBusConnection::ExportAllSlots));
+        QVERIFY(services.registerService(u"org.freedesktop.ScreenSaver"_qs));
+        SleepInhibitor inhibitor;
+        inhibitor.onPlaybackState(state(Phase::Music, true));
+        QTRY_COMPARE(saver.requests, 1);
+        QTest::qWait(100); // the refusal reaches the inhibitor
+        for (int i = 0; i < 5; ++i) {
+            inhibitor.onPlaybackState(state(Phase::Music, true));
+            QTest::qWait(50);
+        }
+        QCOMPARE(saver.requests, 1);
+        QVERIFY(!inhibitor.isHeld());
+
+        inhibitor.onPlaybackState(state(Phase::Music, false));
+        inhibitor.onPlaybackState(state(Phase::Music, true));
+        QTRY_COMPARE(saver.requests, 2);
+        services.unregisterService(u"org.freedesktop.ScreenSaver"_qs);
+        services.unregisterObject(u"/org/freedesktop/ScreenSaver"_qs);
     }
 };
 

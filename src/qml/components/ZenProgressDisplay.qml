@@ -39,7 +39,9 @@ Item {
 
             Rectangle {
                 objectName: "fill"
-                width: parent.width * root.fraction
+                // Whole device pixels: a publication that moves the edge by less
+                // than one leaves the scene unchanged, so no frame is drawn for it.
+                width: Math.round(parent.width * root.fraction * Screen.devicePixelRatio) / Screen.devicePixelRatio
                 height: parent.height
                 radius: parent.radius
                 color: Theme.zen.accent
