@@ -145,8 +145,9 @@ def run_cpu(args):
 
 
 def report_frames(log, settle_s, window_s):
-    stamps = [float(m.group(1)) for m in re.finditer(r"^\s*(\d+\.\d+) qt\.scenegraph\.time\.renderloop .*Frame rendered",
-                                                     log, re.M)]
+    # "frame rendered" (threaded render loop) or "Frame rendered" (basic loop).
+    stamps = [float(m.group(1)) for m in re.finditer(r"^\s*(\d+\.\d+) qt\.scenegraph\.time\.renderloop .*frame rendered",
+                                                     log, re.M | re.I)]
     if not stamps:
         print("  no frame timings in the log")
         return

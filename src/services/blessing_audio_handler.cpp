@@ -52,8 +52,8 @@ const QMap<qint64, QString> &BlessingAudioHandler::musicAssets()
 BlessingAudioHandler::BlessingAudioHandler(std::unique_ptr<AudioPlayer> player, QObject *parent)
     : MediaSessionHandler(parent)
     , _player(std::move(player))
-    , _lastPositionUpdate(QDateTime::currentDateTime())
 {
+    _clock.start();
     _player->setParent(nullptr);
     _initializePositionListener();
     connect(_player.get(), &AudioPlayer::errorOccurred, this, [](const QString &error) {
@@ -365,13 +365,13 @@ void BlessingAudioHandler::stopPlayback()
 void BlessingAudioHandler::_initializePositionListener()
 {
     connect(_player.get(), &AudioPlayer::positionChanged, this, [this](Duration position) {
-        const QDateTime now = QDateTime::currentDateTime();
-        if (_lastPositionUpdate.msecsTo(now) < 100)
+        const qint64 now = _clock.elapsed();
+        if (now - _lastPositionUpdateMs < 100)
             return;
         if (_phase != PlaybackPhase::Formula && _phase != PlaybackPhase::Music)
             return;
         _emitState({.position = position});
-        _lastPositionUpdate = now;
+        _lastPositionUpdateMs = now;
         qCDebug(lcHandler).noquote() << QStringLiteral("Position update published: %1 ms, phase %2")
                                             .arg(position.count() / 1000)
                                             .arg(QLatin1String(QMetaEnum::fromType<PlaybackPhase>().valueToKey(int(_phase))));

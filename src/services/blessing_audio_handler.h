@@ -6,7 +6,7 @@
 #include "platform/audio_player.h"
 #include "services/media_session_handler.h"
 
-#include <QDateTime>
+#include <QElapsedTimer>
 #include <QMap>
 #include <functional>
 #include <memory>
@@ -102,7 +102,10 @@ private:
     Duration _totalDuration{};
     std::optional<Duration> _bellPosition;
     QMetaObject::Connection _completionSubscription;
-    QDateTime _lastPositionUpdate;
+    // Monotonic, unlike the local time: a clock set back must not hold the
+    // positions back, and reading it costs no time-zone lookup at every update.
+    QElapsedTimer _clock;
+    qint64 _lastPositionUpdateMs = 0;
     // Bumped by every accepted start and every stop: a step that finds another
     // number after a wait belongs to a session that is gone.
     quint64 m_generation = 0;
