@@ -24,8 +24,10 @@ constexpr int sinkBufferMs = 200;
 // starts after, so it is as small as keeps the stream from underrunning.
 constexpr int carrierLeadMs = 10;
 // Timer periods: relaxed while a source streams into a full buffer, tight
-// around a source's end, where the next one's start depends on it.
-constexpr int streamingTickMs = 20;
+// around a source's end, where the next one's start depends on it. Streaming,
+// every tick reports a position; two ticks are just over the session player's
+// 100 ms between published positions, so timer jitter never skips one.
+constexpr int streamingTickMs = 55;
 constexpr int tailTickMs = 5;
 constexpr int positionIntervalMs = 50;
 // An output with nothing to play is closed after this long.
