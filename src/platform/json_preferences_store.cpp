@@ -58,8 +58,13 @@ void JsonPreferencesStore::load()
         return;
 
     // Keep the unreadable file for recovery; the next write must not replace it.
-    const QString aside = m_filePath + QStringLiteral(".unreadable-")
+    // rename() never replaces: a name taken already (a second unreadable file
+    // within the same millisecond) gets a counter instead of failing.
+    const QString stem = m_filePath + QStringLiteral(".unreadable-")
         + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+    QString aside = stem;
+    for (int n = 2; QFileInfo::exists(aside) && n < 1000; ++n)
+        aside = stem + u'-' + QString::number(n);
     if (QFile::rename(m_filePath, aside)) {
         m_setAsidePath = aside;
         qCWarning(lcPrefs).noquote() << "Failed to read preferences:" << error

@@ -103,6 +103,24 @@ private slots:
         QCOMPARE(JsonPreferencesStore::open(path())->getInt(u"repetitions"_qs), 3);
     }
 
+    // Unreadable files in quick succession (within one millisecond on a fast
+    // machine) are each kept, none replacing another.
+    void everyUnreadableFileIsKept()
+    {
+        QStringList asides;
+        for (int i = 0; i < 10; ++i) {
+            writeFile(path(), "not json " + QByteArray::number(i));
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^Failed to read preferences: .*kept as"_qs));
+            asides << JsonPreferencesStore::open(path())->setAsidePath();
+        }
+        QCOMPARE(QSet<QString>(asides.cbegin(), asides.cend()).size(), 10);
+        for (int i = 0; i < 10; ++i) {
+            QFile aside(asides.at(i));
+            QVERIFY2(aside.open(QIODevice::ReadOnly), qPrintable(asides.at(i)));
+            QCOMPARE(aside.readAll(), "not json " + QByteArray::number(i));
+        }
+    }
+
     void failedWriteIsReported()
     {
         // The config folder's place is taken by a regular file: nothing can be written.
