@@ -98,7 +98,9 @@ class KeyboardSessionTest(AppTestCase):
         self.tab_to(PLAY)
         self.key("Return")
         app.find(ANY_ROLE, "Repetarea curentă 1 din 1")
-        self.assertGreater(output_rms(2.0), 0.005, "the music is heard: the installed audio module was loaded")
+        # The music fades in over its first seconds.
+        wait_until(lambda: output_rms(1.0) > 0.005, "the music to be heard (the installed audio module loaded)",
+                   timeout=20)
         app.find(ANY_ROLE, "Sesiune completă. 1 repetare de 1 min finalizată.", timeout=120)
         self.key("Escape")
         app.find(HEADING, "Vestrana - aplicație pentru vestrana")
