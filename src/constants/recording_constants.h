@@ -8,6 +8,9 @@ namespace vestrana {
 
 inline const QString recordingIdPrefix = QStringLiteral("recording_");
 inline constexpr int maxRecordingCount = 10;
+// A take is written to a hidden "." + name + this suffix beside its final path
+// and renamed when it stops, so a crash leaves only such a file behind.
+inline const QString takePartSuffix = QStringLiteral(".part.m4a");
 inline constexpr std::chrono::seconds maxRecordingDuration{60};
 
 // Recording ids and catalogue ids share the configuration's formula field.

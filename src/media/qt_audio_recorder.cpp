@@ -1,5 +1,7 @@
 #include "media/qt_audio_recorder.h"
 
+#include "constants/recording_constants.h"
+
 #include <QAudioDevice>
 #include <QAudioFormat>
 #include <QAudioSource>
@@ -36,7 +38,7 @@ QString QtAudioRecorder::temporaryPathFor(const QString &path)
 {
     const QFileInfo info(path);
     // Hidden, and still ending in ".m4a" for the muxer.
-    return info.path() + QLatin1String("/.") + info.completeBaseName() + QLatin1String(".part.m4a");
+    return info.path() + QLatin1String("/.") + info.completeBaseName() + takePartSuffix;
 }
 
 void QtAudioRecorder::complete(Done done, const QString &error)

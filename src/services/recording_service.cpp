@@ -1,5 +1,7 @@
 #include "services/recording_service.h"
 
+#include "constants/recording_constants.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -196,12 +198,11 @@ void RecordingService::removeLeftoverTakes(const QString &documentsDir)
 {
     if (documentsDir.isEmpty())
         return;
-    // The recorder writes a take to ".{id}.part.m4a" and renames it when the
-    // take stops; a take that never stopped can never be finished.
+    // A take that never stopped can never be finished.
     const QDir folder(recordingsFolderIn(documentsDir));
     const QStringList names = folder.entryList(QDir::Files | QDir::Hidden | QDir::NoSymLinks | QDir::NoDotAndDotDot);
     for (const QString &name : names) {
-        if (!name.startsWith(QLatin1String(".recording_")) || !name.endsWith(QLatin1String(".part.m4a")))
+        if (!name.startsWith(u'.' + recordingIdPrefix) || !name.endsWith(takePartSuffix))
             continue;
         QFile file(folder.filePath(name));
         if (file.remove())

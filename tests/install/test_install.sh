@@ -35,7 +35,7 @@ for url in $images; do
 done
 echo "install layout ok"
 
-# The installed program, its media module found beside it, driven from the keyboard.
+# The installed program, loading its installed media module, driven from the keyboard.
 if [ -n "${DISPLAY:-}" ]; then
     VESTRANA_BIN="$prefix/bin/vestrana" VESTRANA_SOURCE_DIR="$source_dir" \
         /usr/bin/python3 "$(dirname "$0")/keyboard_session.py"
