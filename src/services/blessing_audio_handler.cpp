@@ -21,6 +21,20 @@ std::function<std::unique_ptr<AudioPlayer>()> &playerFactory()
 }
 
 QString boolText(bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); }
+
+// Marks the player's state events during one of our own commands as answered
+// by that command's publication.
+class Commanding
+{
+public:
+    explicit Commanding(int &depth) : m_depth(depth) { ++m_depth; }
+    ~Commanding() { --m_depth; }
+    Commanding(const Commanding &) = delete;
+    Commanding &operator=(const Commanding &) = delete;
+
+private:
+    int &m_depth;
+};
 } // namespace
 
 BlessingAudioHandler *BlessingAudioHandler::instance()
@@ -56,10 +70,8 @@ BlessingAudioHandler::BlessingAudioHandler(std::unique_ptr<AudioPlayer> player, 
     _clock.start();
     _player->setParent(nullptr);
     _initializePositionListener();
-    connect(_player.get(), &AudioPlayer::errorOccurred, this, [](const QString &error) {
-        // A player error neither stops nor advances the session.
-        qCWarning(lcHandler).noquote() << "Player error:" << error;
-    });
+    connect(_player.get(), &AudioPlayer::stateChanged, this, &BlessingAudioHandler::onPlayerState);
+    connect(_player.get(), &AudioPlayer::errorOccurred, this, &BlessingAudioHandler::onPlayerError);
 }
 
 BlessingAudioHandler::~BlessingAudioHandler()
@@ -71,19 +83,19 @@ void BlessingAudioHandler::startSession(const SessionConfig &config, const std::
 {
     const qint64 seconds = wholeSeconds(config.cycleDuration);
     if (!musicAssets().contains(seconds)) {
-        _emitError(QStringLiteral("Invalid cycle duration: %1s").arg(seconds));
+        emitRefusal(QStringLiteral("Invalid cycle duration: %1s").arg(seconds));
         return;
     }
     if (config.formulaId && !isRecordingId(config.formulaId) && !findFormula(*config.formulaId)) {
-        _emitError(QStringLiteral("Invalid formula ID: %1").arg(*config.formulaId));
+        emitRefusal(QStringLiteral("Invalid formula ID: %1").arg(*config.formulaId));
         return;
     }
     if (isRecordingId(config.formulaId) && !recording) {
-        _emitError(QStringLiteral("Custom recording not provided for: %1").arg(*config.formulaId));
+        emitRefusal(QStringLiteral("Custom recording not provided for: %1").arg(*config.formulaId));
         return;
     }
     if (config.repetitions < minRepetitions || config.repetitions > maxRepetitions) {
-        _emitError(QStringLiteral("Invalid repetitions: %1").arg(config.repetitions));
+        emitRefusal(QStringLiteral("Invalid repetitions: %1").arg(config.repetitions));
         return;
     }
 
@@ -94,6 +106,9 @@ void BlessingAudioHandler::startSession(const SessionConfig &config, const std::
     _cycleDuration = config.cycleDuration;
     _currentCycle = 1;
     _phase = PlaybackPhase::Idle;
+    m_loading = false;
+    m_failed = false;
+    m_holdPaused = false;
     qCInfo(lcHandler).noquote() << QStringLiteral("Starting session: %1 cycles, duration: %2s, recording: %3")
                                        .arg(config.repetitions)
                                        .arg(seconds)
@@ -119,6 +134,7 @@ void BlessingAudioHandler::_playFormula()
         _playCustomRecording();
         return;
     }
+    enterStep(&BlessingAudioHandler::_playFormula, QStringLiteral("Failed to play formula"));
     const Formula *formula = findFormula(_config->formulaId.value_or(QString()));
     if (!formula) {
         const QString error = QStringLiteral("no catalogue entry %1").arg(_config->formulaId.value_or(QString()));
@@ -145,6 +161,7 @@ void BlessingAudioHandler::_playCustomRecording()
         qCWarning(lcHandler) << "Custom recording is null, cannot play";
         return;
     }
+    enterStep(&BlessingAudioHandler::_playCustomRecording, QStringLiteral("Failed to play custom recording"));
     const CustomRecording recording = *_recording;
     const QFileInfo file(recording.filePath);
     if (!file.isAbsolute() || !file.isFile()) {
@@ -167,6 +184,7 @@ void BlessingAudioHandler::_playMusic()
 {
     if (!_config)
         return;
+    enterStep(&BlessingAudioHandler::_playMusic, QStringLiteral("Failed to play music"));
     const qint64 seconds = wholeSeconds(_config->cycleDuration);
     const QString asset = musicAssets().value(seconds);
     if (asset.isEmpty()) {
@@ -209,6 +227,7 @@ void BlessingAudioHandler::playGong(std::function<void()> continuation, const QS
 
 void BlessingAudioHandler::_playBell()
 {
+    enterStep(&BlessingAudioHandler::_playBell, QStringLiteral("Failed to play bell"));
     playGong(
         [this] {
             ++_currentCycle;
@@ -219,6 +238,7 @@ void BlessingAudioHandler::_playBell()
 
 void BlessingAudioHandler::_playBellAfterLastCycle()
 {
+    enterStep(&BlessingAudioHandler::_playBellAfterLastCycle, QStringLiteral("Failed to play bell after last cycle"));
     playGong(
         [this] {
             if (_config && _config->thanksgivingFormulaEnabled)
@@ -233,6 +253,7 @@ void BlessingAudioHandler::_playThanksgivingFormula()
 {
     if (!_config)
         return;
+    enterStep(&BlessingAudioHandler::_playThanksgivingFormula, QStringLiteral("Failed to play thanksgiving formula"));
     runStep({
         .source = thanksgivingAsset,
         .phase = PlaybackPhase::ThanksgivingFormula,
@@ -244,35 +265,84 @@ void BlessingAudioHandler::_playThanksgivingFormula()
     });
 }
 
+void BlessingAudioHandler::enterStep(void (BlessingAudioHandler::*step)(), const QString &failurePrefix)
+{
+    m_currentStep = step;
+    m_currentFailurePrefix = failurePrefix;
+}
+
 void BlessingAudioHandler::runStep(Step step)
 {
     if (!_config)
         return;
     _listenForCompletion(step.continuation);
+    m_loading = true;
     const quint64 generation = m_generation;
-    _player->load(step.source, [this, generation, step](const AudioPlayer::LoadResult &result) {
-        if (generation != m_generation)
-            return; // stopped or replaced while loading
+    const quint64 load = ++m_loadSequence;
+    _player->load(step.source, [this, generation, load, step](const AudioPlayer::LoadResult &result) {
+        if (generation != m_generation || load != m_loadSequence)
+            return; // stopped, replaced or retried while loading
+        m_loading = false;
         if (!result.ok()) {
             qCWarning(lcHandler).noquote() << step.failureLog + QStringLiteral(": ") + result.error;
             _emitError(step.failurePrefix + QStringLiteral(": ") + result.error);
             return;
         }
+        m_failed = false;
         const std::optional<Duration> length = result.duration;
         _player->setVolume(step.volume);
         _phase = step.phase;
         _totalDuration = step.total(length);
         if (step.clearsBellPosition)
             _bellPosition.reset();
-        if (step.holdsBellPosition) {
+        if (step.holdsBellPosition)
             _bellPosition = _totalDuration;
-            _emitState({.isPlaying = true, .phase = step.phase});
-        } else {
-            _emitState({.isPlaying = true, .phase = step.phase, .position = Duration{}, .totalDuration = _totalDuration});
+        // A pause pressed while this step loaded holds it: loaded, not played.
+        const bool held = std::exchange(m_holdPaused, false);
+        if (!held) {
+            const Commanding commanding(m_commanding);
+            _player->play();
         }
-        _player->play();
-        qCInfo(lcHandler).noquote() << step.logLine;
+        if (m_failed)
+            return; // the player refused at once; the failure is published
+        // The player's own flag says whether it plays; _emitState reads it.
+        if (step.holdsBellPosition)
+            _emitState({.phase = step.phase});
+        else
+            _emitState({.phase = step.phase, .position = Duration{}, .totalDuration = _totalDuration});
+        qCInfo(lcHandler).noquote() << step.logLine + (held ? QStringLiteral(" (paused)") : QString());
     });
+}
+
+void BlessingAudioHandler::onPlayerState(AudioPlayer::State state)
+{
+    // Loading, completion, stop and our own commands are published by the
+    // operation that caused them; what is left is the player changing its
+    // mind on its own (an output that failed to start or came back).
+    if (m_commanding > 0 || m_loading || !_config || !isPlayingPhase(_phase))
+        return;
+    // A completion is the step's end, which its continuation publishes.
+    if (state.processingState == AudioPlayer::ProcessingState::Loading
+        || state.processingState == AudioPlayer::ProcessingState::Completed)
+        return;
+    if (m_failed) {
+        if (!state.playing)
+            return;
+        m_failed = false; // it plays again: the truth is no longer a failure
+    }
+    if (state.playing == m_lastPublished.isPlaying && !m_lastPublished.errorMessage)
+        return;
+    _emitState();
+}
+
+void BlessingAudioHandler::onPlayerError(const QString &error)
+{
+    qCWarning(lcHandler).noquote() << "Player error:" << error;
+    // A failed load is reported by the load itself; outside a session, or
+    // once it is held by a failure, there is nothing more to tell.
+    if (!_config || m_loading || m_failed || !isPlayingPhase(_phase))
+        return;
+    _emitError(m_currentFailurePrefix + QStringLiteral(": ") + error);
 }
 
 void BlessingAudioHandler::_listenForCompletion(std::function<void()> continuation)
@@ -284,7 +354,9 @@ void BlessingAudioHandler::_listenForCompletion(std::function<void()> continuati
                                       [this, sourceSeen, generation, continuation](AudioPlayer::State s) {
         if (s.processingState == AudioPlayer::ProcessingState::Ready || s.processingState == AudioPlayer::ProcessingState::Buffering)
             *sourceSeen = true;
-        if (*sourceSeen && s.processingState == AudioPlayer::ProcessingState::Completed && generation == m_generation) {
+        // A session held by a failure waits for the user; what ended was cut short.
+        if (*sourceSeen && s.processingState == AudioPlayer::ProcessingState::Completed && generation == m_generation
+            && !m_failed && !m_loading) {
             *sourceSeen = false; // one completion, one continuation
             continuation();
         }
@@ -312,7 +384,13 @@ void BlessingAudioHandler::_onMusicComplete()
 
 void BlessingAudioHandler::_transitionToComplete()
 {
-    _player->stop();
+    {
+        const Commanding commanding(m_commanding);
+        _player->stop();
+    }
+    m_failed = false;
+    m_holdPaused = false;
+    m_currentStep = nullptr;
     const Duration duration = _config ? _config->cycleDuration : _cycleDuration;
     const qint64 cycles = _config ? _config->repetitions : _totalCycles;
     _phase = PlaybackPhase::Complete;
@@ -334,22 +412,56 @@ void BlessingAudioHandler::_transitionToComplete()
 
 void BlessingAudioHandler::pausePlayback()
 {
-    _player->pause();
-    _emitState({.isPlaying = false});
+    if (m_loading)
+        m_holdPaused = true;
+    if (m_failed) {
+        // Already silent; the failure stays what the session shows.
+        publish(failureState(m_failureMessage, false));
+        return;
+    }
+    {
+        const Commanding commanding(m_commanding);
+        _player->pause();
+    }
+    _emitState();
     qCInfo(lcHandler) << "Playback paused";
 }
 
 void BlessingAudioHandler::resumePlayback()
 {
-    _player->play();
-    _emitState({.isPlaying = true});
+    if (m_failed && _config && m_currentStep && !m_loading) {
+        qCInfo(lcHandler) << "Retrying the step after a failure";
+        m_holdPaused = false;
+        (this->*m_currentStep)();
+        return;
+    }
+    if (m_loading) {
+        // The step plays as soon as it is loaded.
+        m_holdPaused = false;
+        qCInfo(lcHandler) << "Playback resumed";
+        return;
+    }
+    {
+        const Commanding commanding(m_commanding);
+        _player->play();
+    }
+    if (m_failed)
+        return;
+    _emitState();
     qCInfo(lcHandler) << "Playback resumed";
 }
 
 void BlessingAudioHandler::stopPlayback()
 {
     ++m_generation;
-    _player->stop();
+    {
+        const Commanding commanding(m_commanding);
+        _player->stop();
+    }
+    m_loading = false;
+    m_failed = false;
+    m_holdPaused = false;
+    m_currentStep = nullptr;
     _config.reset();
     _recording.reset();
     _totalCycles = 0;
@@ -366,7 +478,7 @@ void BlessingAudioHandler::_initializePositionListener()
 {
     connect(_player.get(), &AudioPlayer::positionChanged, this, [this](Duration position) {
         const qint64 now = _clock.elapsed();
-        if (now - _lastPositionUpdateMs < 100)
+        if (now - _lastPositionUpdateMs < 100 || m_failed)
             return;
         if (_phase != PlaybackPhase::Formula && _phase != PlaybackPhase::Music)
             return;
@@ -400,18 +512,45 @@ void BlessingAudioHandler::_emitState(const EmitArgs &args)
     _updateMediaMetadata(state);
 }
 
-void BlessingAudioHandler::_emitError(const QString &message)
+PlaybackState BlessingAudioHandler::failureState(const QString &message, bool isPlaying) const
 {
-    qCWarning(lcHandler).noquote() << message;
-    publish(PlaybackState{
+    return PlaybackState{
         .phase = _phase,
         .position = _player->position(),
         .totalDuration = _totalDuration,
         .currentCycle = _currentCycle,
         .totalCycles = _config ? qint64(_config->repetitions) : 0,
-        .isPlaying = false,
+        .isPlaying = isPlaying,
         .errorMessage = message,
-    });
+    };
+}
+
+void BlessingAudioHandler::_emitError(const QString &message)
+{
+    qCWarning(lcHandler).noquote() << message;
+    m_failed = true;
+    m_failureMessage = message;
+    m_holdPaused = false;
+    if (_player->playing()) {
+        // What is published must be what the player does.
+        const Commanding commanding(m_commanding);
+        _player->pause();
+    }
+    const PlaybackState state = failureState(message, false);
+    publish(state);
+    // The desktop stops saying "playing": a held step shows Paused with play
+    // and stop; a session that never got past its start shows nothing.
+    if (_config && isPlayingPhase(_phase))
+        _updateMediaMetadata(state);
+    else if (_config)
+        clearMediaSession(MediaProcessingState::Idle);
+}
+
+void BlessingAudioHandler::emitRefusal(const QString &message)
+{
+    qCWarning(lcHandler).noquote() << message;
+    // Nothing was accepted: a running session goes on, and says so.
+    publish(failureState(message, _config && !m_failed && _player->playing()));
 }
 
 void BlessingAudioHandler::_updateMediaMetadata(const PlaybackState &state)
@@ -461,6 +600,7 @@ void BlessingAudioHandler::clearMediaSession(MediaProcessingState processingStat
 
 void BlessingAudioHandler::publish(const PlaybackState &state)
 {
+    m_lastPublished = state;
     // Listeners hear a state only after the publishing operation has returned.
     QMetaObject::invokeMethod(this, [this, state] { emit playbackStateStream(state); }, Qt::QueuedConnection);
 }

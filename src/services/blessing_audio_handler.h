@@ -79,6 +79,11 @@ private:
     void runStep(Step step);
     // The gong between cycles and after the last one differ only in what follows.
     void playGong(std::function<void()> continuation, const QString &what);
+    // Remembers which step operation runs now, so a resume after a failure can
+    // run it again from its start.
+    void enterStep(void (BlessingAudioHandler::*step)(), const QString &failurePrefix);
+    void onPlayerState(AudioPlayer::State state);
+    void onPlayerError(const QString &error);
 
     struct EmitArgs {
         std::optional<bool> isPlaying;
@@ -86,8 +91,14 @@ private:
         std::optional<Duration> position;
         std::optional<Duration> totalDuration;
     };
-    void _emitState(const EmitArgs &args = {});
+    void _emitState(const EmitArgs &args);
+    void _emitState() { _emitState(EmitArgs{}); }
+    // A failure that holds the session: published with isPlaying false, the
+    // desktop shown Paused, and resume retries the current step.
     void _emitError(const QString &message);
+    // A start refused before anything was accepted: whatever runs goes on.
+    void emitRefusal(const QString &message);
+    PlaybackState failureState(const QString &message, bool isPlaying) const;
     void _updateMediaMetadata(const PlaybackState &state);
     void publish(const PlaybackState &state);
     void clearMediaSession(MediaProcessingState processingState);
@@ -109,6 +120,18 @@ private:
     // Bumped by every accepted start and every stop: a step that finds another
     // number after a wait belongs to a session that is gone.
     quint64 m_generation = 0;
+
+    // The player's own state is what gets published; these say when its
+    // state events belong to an operation that publishes for itself.
+    bool m_loading = false;    // a step's source is loading
+    int m_commanding = 0;      // inside pause/resume/stop/complete
+    bool m_failed = false;     // the session is held by a failure
+    bool m_holdPaused = false; // paused while a step loads: it stays paused once loaded
+    quint64 m_loadSequence = 0;
+    void (BlessingAudioHandler::*m_currentStep)() = nullptr;
+    QString m_currentFailurePrefix;
+    QString m_failureMessage;
+    PlaybackState m_lastPublished;
 };
 
 } // namespace vestrana

@@ -232,6 +232,81 @@ TestCase {
         verify(!PlaybackDriver.playerPlaying)
     }
 
+    // The sound failing mid-session: one line under the controls, read out as
+    // an alert, naming the button that tries again; the retry clears it.
+    function test_failureLineInThePlaybackView() {
+        mouseClick(item("playButton"))
+        tryVerify(() => phaseIs(PlaybackPhase.Music) && PlaybackStateHolder.state.isPlaying)
+        const line = item("playbackFailureLine")
+        verify(!line.visible)
+        PlaybackDriver.loseOutput("server gone")
+        tryVerify(() => line.visible)
+        const pause = item("pauseButton")
+        compare(pause.Accessible.name, "Continuă")
+        compare(line.text, "Sunetul nu poate fi redat. Apasă Continuă pentru a reîncerca.")
+        compare(line.Accessible.name, line.text)
+        compare(line.Accessible.role, Accessible.AlertMessage)
+        waitForRendering(stack)
+        tryVerify(() => line.mapToItem(null, 0, 0).y >= pause.mapToItem(null, 0, pause.height).y
+                        && line.height > 0, 1000, "the line sits under the controls")
+        verify(phaseIs(PlaybackPhase.Music))
+
+        waitForRendering(stack)
+        mouseClick(pause)
+        tryVerify(() => PlaybackStateHolder.state.isPlaying)
+        verify(!line.visible)
+        compare(pause.Accessible.name, "Pauză")
+        compare(PlaybackDriver.loads.length, 2) // the music again, from its start
+        compare(PlaybackDriver.loads[1], PlaybackDriver.loads[0])
+
+        // A plain pause is no failure.
+        mouseClick(pause)
+        tryVerify(() => !PlaybackStateHolder.state.isPlaying)
+        verify(!line.visible)
+    }
+
+    // Publications that carry a message but are no held session show no line.
+    function test_failureLineOnlyWhileHeld_data() {
+        return [
+            { tag: "held in music", phase: PlaybackPhase.Music, playing: false, error: "Failed to play music: x", line: true },
+            { tag: "refused start, still playing", phase: PlaybackPhase.Music, playing: true, error: "Invalid repetitions: 0", line: false },
+            { tag: "paused", phase: PlaybackPhase.Music, playing: false, error: "", line: false },
+        ]
+    }
+
+    function test_failureLineOnlyWhileHeld(data) {
+        PlaybackDriver.publish(data.phase, 0, 60000000, 1, 1, data.playing, data.error)
+        compare(item("playbackFailureLine").visible, data.line)
+    }
+
+    // Play with no usable output: the idle view says so instead of doing nothing.
+    function test_failureLineInTheIdleView() {
+        PlaybackDriver.failSource("assets/audio/binecuvantare_1_min.mp3", "no audio output")
+        const line = item("idleFailureLine")
+        verify(!line.visible)
+        mouseClick(item("playButton"))
+        tryVerify(() => PlaybackStateHolder.state.errorMessage !== "")
+        verify(phaseIs(PlaybackPhase.Idle))
+        tryVerify(() => line.visible)
+        verify(item("idleView").visible)
+        compare(line.text, "Sunetul nu poate fi redat. Apasă Pornește binecuvântarea pentru a reîncerca.")
+        compare(item("playButton").Accessible.name, "Pornește binecuvântarea")
+
+        // Using the set-up again clears the line; a failing play brings it back.
+        SessionConfigNotifier.toggleBell()
+        verify(!line.visible)
+        mouseClick(item("playButton"))
+        tryVerify(() => line.visible)
+
+        // With the output back, play starts the session and the line is gone for good.
+        PlaybackDriver.clearFaults()
+        mouseClick(item("playButton"))
+        tryVerify(() => phaseIs(PlaybackPhase.Music) && PlaybackStateHolder.state.isPlaying)
+        PlaybackDriver.reset()
+        tryVerify(() => item("idleView").visible)
+        verify(!line.visible)
+    }
+
     function test_completionBackReturnsToIdle() {
         PlaybackDriver.publish(PlaybackPhase.Complete, 0, 90000000, 3, 3, false)
         const view = item("sessionComplete")

@@ -41,7 +41,7 @@ public:
 
     // A state as the player would publish it, straight to the screens.
     Q_INVOKABLE void publish(int phase, qint64 positionUs, qint64 totalDurationUs, qint64 currentCycle,
-                             qint64 totalCycles, bool isPlaying)
+                             qint64 totalCycles, bool isPlaying, const QString &errorMessage = {})
     {
         m_holder->publish(PlaybackState{
             .phase = PlaybackPhase(phase),
@@ -50,6 +50,7 @@ public:
             .currentCycle = currentCycle,
             .totalCycles = totalCycles,
             .isPlaying = isPlaying,
+            .errorMessage = errorMessage.isEmpty() ? std::nullopt : std::optional<QString>(errorMessage),
         });
     }
 
@@ -59,10 +60,20 @@ public:
     // The audio of the current step plays to its end.
     Q_INVOKABLE void completeStep() { m_player->complete(); }
 
+    // The audio output goes away under the playing step.
+    Q_INVOKABLE void loseOutput(const QString &error) { m_player->loseOutput(error); }
+    // Every load of this source fails until clearFaults().
+    Q_INVOKABLE void failSource(const QString &source, const QString &error)
+    {
+        m_player->failingSources.insert(source, error);
+    }
+    Q_INVOKABLE void clearFaults() { m_player->failingSources.clear(); }
+
     // Ends whatever the session player runs and forgets what the player saw.
     Q_INVOKABLE void reset()
     {
         m_handler->stopPlayback();
+        m_player->failingSources.clear();
         m_player->loads.clear();
     }
 

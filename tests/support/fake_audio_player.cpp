@@ -42,6 +42,24 @@ void FakeAudioPlayer::play()
     if (m_state.processingState == ProcessingState::Idle || m_state.processingState == ProcessingState::Completed)
         return;
     setState({true, m_state.processingState});
+    if (!playError.isEmpty()) {
+        QTimer::singleShot(0, this, [this, error = playError] {
+            if (m_state.playing)
+                loseOutput(error);
+        });
+    }
+}
+
+void FakeAudioPlayer::loseOutput(const QString &error)
+{
+    emit errorOccurred(error);
+    setState({false, m_state.processingState == ProcessingState::Idle ? ProcessingState::Idle : ProcessingState::Ready});
+}
+
+void FakeAudioPlayer::failDecoding(const QString &error)
+{
+    emit errorOccurred(error);
+    complete();
 }
 
 void FakeAudioPlayer::pause()

@@ -32,6 +32,13 @@ public:
     // Test controls.
     void complete();
     void emitPosition(std::chrono::microseconds p);
+    // The output goes away under a playing source, as the real player reports it.
+    void loseOutput(const QString &error);
+    // A damaged stretch ends the source early: an error, then the usual completion.
+    void failDecoding(const QString &error);
+    // When set, every play() starts and then fails on the next turn of the
+    // event loop, as with an output that cannot start.
+    QString playError;
 
     QHash<QString, std::optional<std::chrono::microseconds>> lengths; // default 1 s
     QHash<QString, QString> failingSources;                          // source -> error text

@@ -168,6 +168,8 @@ private slots:
         settle();
         QCOMPARE(states.last().phase, Phase::Music); // the failure republishes the running phase
         QCOMPARE(states.last().totalCycles, 2);
+        QVERIFY(states.last().isPlaying); // and says it still plays, since it does
+        QVERIFY(handler->mediaPlaybackState().playing);
         fake->complete();
         settle();
         QCOMPARE(states.last().currentCycle, 2);
@@ -235,22 +237,186 @@ private slots:
         QCOMPARE(states.last(), PlaybackState::idle());
     }
 
-    void failingStepHoldsTheSession()
+    // However a player failure arrives, the session is held where it stood,
+    // says so everywhere, and a resume plays the step again from its start.
+    void playerFailuresHoldTheSession_data()
     {
-        fake->failingSources.insert(u"assets/audio/gong.mp3"_qs, u"corrupt data"_qs);
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<Phase>("phase");
+        QTest::addColumn<QString>("retried");
+        QTest::addColumn<QString>("message");
+        const QString music = u"assets/audio/binecuvantare_1_min.mp3"_qs;
+        const QString gong = u"assets/audio/gong.mp3"_qs;
+        QTest::newRow("output lost mid-step") << u"lost"_qs << Phase::Music << music << u"Failed to play music: server gone"_qs;
+        QTest::newRow("output will not start") << u"start"_qs << Phase::Bell << gong << u"Failed to play bell: server gone"_qs;
+        QTest::newRow("next step fails to load") << u"load"_qs << Phase::Music << gong << u"Failed to play bell: server gone"_qs;
+        QTest::newRow("source cut short") << u"decode"_qs << Phase::Music << music << u"Failed to play music: server gone"_qs;
+    }
+
+    void playerFailuresHoldTheSession()
+    {
+        QFETCH(QString, fault);
+        QFETCH(Phase, phase);
+        QFETCH(QString, retried);
+        QFETCH(QString, message);
+        const QString gong = u"assets/audio/gong.mp3"_qs;
+        const QString error = u"server gone"_qs;
+
         handler->startSession({.repetitions = 2, .bellEnabled = true}, std::nullopt);
         settle();
-        QTest::ignoreMessage(QtWarningMsg, "Failed to play bell: corrupt data");
-        QTest::ignoreMessage(QtWarningMsg, "Failed to play bell: corrupt data");
+        QVERIFY(states.last().isPlaying);
+        fake->emitPosition(20s);
+        if (fault == u"lost"_qs) {
+            fake->loseOutput(error);
+        } else if (fault == u"start"_qs) {
+            fake->playError = error;
+            fake->complete();
+        } else if (fault == u"load"_qs) {
+            fake->failingSources.insert(gong, error);
+            fake->complete();
+        } else {
+            fake->failDecoding(error);
+        }
+        settle();
+
+        const auto expectHeld = [&](const char *when) {
+            const PlaybackState &s = states.last();
+            QVERIFY2(s.errorMessage == message, when);
+            QVERIFY2(s.phase == phase, when);
+            QVERIFY2(!s.isPlaying, when);
+            QVERIFY2(s.currentCycle == 1 && s.totalCycles == 2, when);
+            QVERIFY2(!fake->playing(), when);
+            // The desktop sees a paused session it can resume or stop.
+            QVERIFY2(!handler->mediaPlaybackState().playing, when);
+            QVERIFY2(handler->mediaPlaybackState().controls == (QList<MediaControl>{MediaControl::Play, MediaControl::Stop}), when);
+            QVERIFY2(handler->mediaPlaybackState().processingState == MediaProcessingState::Ready, when);
+        };
+        expectHeld("after the failure");
+
+        // What the player does with the broken source afterwards moves nothing on.
+        const qsizetype loads = fake->loads.size();
         fake->complete();
         settle();
-        QCOMPARE(states.last().errorMessage, u"Failed to play bell: corrupt data"_qs);
-        QCOMPARE(states.last().phase, Phase::Music); // unchanged phase
+        QCOMPARE(fake->loads.size(), loads);
+        expectHeld("after the cut-short source ended");
+
+        // The fault is still there: the retry fails the same way and the session stays held.
+        if (fault != u"load"_qs)
+            fake->playError = error;
+        handler->resumePlayback();
+        settle();
+        QCOMPARE(fake->loads.size(), loads + 1);
+        QCOMPARE(fake->loads.last(), retried);
+        expectHeld("after a retry that failed");
+
+        // The fault has passed: the step plays again from its start.
+        fake->playError.clear();
+        fake->failingSources.clear();
+        handler->resumePlayback();
+        settle();
+        QCOMPARE(fake->loads.size(), loads + 2);
+        QCOMPARE(fake->loads.last(), retried);
+        const PlaybackState resumed = states.last();
+        QCOMPARE(resumed.errorMessage, std::nullopt);
+        QCOMPARE(resumed.phase, retried == gong ? Phase::Bell : Phase::Music);
+        QVERIFY(resumed.isPlaying);
+        QCOMPARE(resumed.position, retried == gong ? 60s : 0s);
+        QVERIFY(fake->playing());
+        QVERIFY(handler->mediaPlaybackState().playing);
+
+        // And the session goes on from there.
+        fake->complete();
+        settle();
+        QCOMPARE(states.last().phase, retried == gong ? Phase::Music : Phase::Bell);
+        QVERIFY(states.last().isPlaying);
+    }
+
+    // isPlaying is what the player does, not what was asked of it.
+    void publishedPlayingFollowsThePlayer()
+    {
+        handler->startSession({.repetitions = 2}, std::nullopt);
+        settle();
+        QVERIFY(states.last().isPlaying);
+
+        // The player stops on its own: the screens and the desktop hear of it.
+        fake->pause();
+        settle();
         QVERIFY(!states.last().isPlaying);
-        // The next ordinary publication carries no error again.
+        QCOMPARE(states.last().errorMessage, std::nullopt);
+        QVERIFY(!handler->mediaPlaybackState().playing);
+        fake->play();
+        settle();
+        QVERIFY(states.last().isPlaying);
+
+        // A resume the player does not follow (its source is gone) is not published as playing.
+        fake->stop();
+        settle();
+        QVERIFY(!states.last().isPlaying);
+        const qsizetype before = states.size();
+        handler->resumePlayback();
+        settle();
+        QCOMPARE(states.size(), before + 1);
+        QVERIFY(!states.last().isPlaying);
+        QCOMPARE(states.last().phase, Phase::Music);
+
+        // A step boundary is not a pause: no state says "not playing" between two steps.
+        handler->startSession({.repetitions = 2}, std::nullopt);
+        settle();
+        const qsizetype atBoundary = states.size();
+        fake->complete();
+        settle();
+        QCOMPARE(states.size(), atBoundary + 1);
+        QVERIFY(states.last().isPlaying);
+        QCOMPARE(states.last().currentCycle, 2);
+    }
+
+    // A pause pressed while the next step loads holds: it loads and stays paused.
+    void pauseWhileAStepLoads_data()
+    {
+        QTest::addColumn<bool>("atStart");
+        QTest::newRow("at a step boundary") << false;
+        QTest::newRow("while the first step loads") << true;
+    }
+
+    void pauseWhileAStepLoads()
+    {
+        QFETCH(bool, atStart);
+        if (atStart) {
+            fake->holdLoads = true;
+            handler->startSession({.formulaId = u"formula1"_qs, .bellEnabled = true}, std::nullopt);
+        } else {
+            handler->startSession({.formulaId = u"formula1"_qs, .bellEnabled = true}, std::nullopt);
+            settle();
+            fake->holdLoads = true;
+            fake->complete(); // the formula ends; the music loads
+        }
         handler->pausePlayback();
         settle();
-        QCOMPARE(states.last().errorMessage, std::nullopt);
+        QVERIFY(!states.last().isPlaying);
+        fake->finishLoads();
+        settle();
+        const Phase loaded = atStart ? Phase::Formula : Phase::Music;
+        QCOMPARE(states.last().phase, loaded);
+        QVERIFY(!states.last().isPlaying);
+        QVERIFY(!fake->playing());
+        QCOMPARE(fake->state().processingState, AudioPlayer::ProcessingState::Ready);
+        QVERIFY(handler->mediaPlaybackState().controls.contains(MediaControl::Play));
+
+        handler->resumePlayback();
+        settle();
+        QCOMPARE(states.last().phase, loaded);
+        QVERIFY(states.last().isPlaying);
+        QVERIFY(fake->playing());
+
+        // Paused and resumed again before the next step has loaded: it plays once loaded.
+        fake->complete();
+        handler->pausePlayback();
+        handler->resumePlayback();
+        fake->finishLoads();
+        settle();
+        QCOMPARE(states.last().phase, atStart ? Phase::Music : Phase::Bell);
+        QVERIFY(states.last().isPlaying);
+        QVERIFY(fake->playing());
     }
 
     void recordings()

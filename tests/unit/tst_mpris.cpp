@@ -90,6 +90,24 @@ private slots:
         QCOMPARE(playerctl({u"status"_qs}), u"Stopped"_qs);
     }
 
+    // A session held by a failure reads as paused on the desktop, and its play
+    // control retries the step.
+    void failureReadsPausedAndPlayRetries()
+    {
+        handler->startSession({.repetitions = 2}, std::nullopt);
+        QTRY_COMPARE(playerctl({u"status"_qs}), u"Playing"_qs);
+        fake->loseOutput(u"server gone"_qs);
+        QTRY_COMPARE(playerctl({u"status"_qs}), u"Paused"_qs);
+        QVERIFY(states.last().errorMessage);
+
+        const qsizetype loads = fake->loads.size();
+        playerctl({u"play"_qs});
+        QTRY_VERIFY(states.last().isPlaying);
+        QCOMPARE(fake->loads.size(), loads + 1);
+        QCOMPARE(states.last().errorMessage, std::nullopt);
+        QCOMPARE(playerctl({u"status"_qs}), u"Playing"_qs);
+    }
+
     void secondInstanceFallsBackToItsOwnName()
     {
         // A second process has its own connection to the bus.

@@ -1,4 +1,6 @@
+#include "fake_audio_player.h"
 #include "platform/sleep_inhibitor.h"
+#include "services/blessing_audio_handler.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -196,6 +198,34 @@ private slots:
         QTRY_COMPARE(saver.requests, 2);
         services.unregisterService(u"org.freedesktop.ScreenSaver"_qs);
         services.unregisterObject(u"/org/freedesktop/ScreenSaver"_qs);
+    }
+
+    // Fed by the session player, the inhibition follows what the audio player
+    // really does: a lost output lets the machine sleep, a retry that plays
+    // keeps it awake again.
+    void followsTheSessionPlayer()
+    {
+        FakePortal portal(services);
+        QVERIFY(services.registerObject(u"/org/freedesktop/portal/desktop"_qs, &portal, QDBusConnection::ExportAllSlots));
+        QVERIFY(services.registerService(u"org.freedesktop.portal.Desktop"_qs));
+        auto player = std::make_unique<test::FakeAudioPlayer>();
+        test::FakeAudioPlayer *fake = player.get();
+        BlessingAudioHandler handler(std::move(player));
+        SleepInhibitor inhibitor;
+        connect(&handler, &BlessingAudioHandler::playbackStateStream, &inhibitor, &SleepInhibitor::onPlaybackState);
+
+        handler.startSession({.repetitions = 2}, std::nullopt);
+        QTRY_COMPARE(portal.held, 1);
+        fake->loseOutput(u"server gone"_qs);
+        QTRY_COMPARE(portal.held, 0);
+        handler.resumePlayback();
+        QTRY_COMPARE(portal.held, 1);
+        QVERIFY(fake->playing());
+        handler.stopPlayback();
+        QTRY_COMPARE(portal.held, 0);
+
+        services.unregisterService(u"org.freedesktop.portal.Desktop"_qs);
+        services.unregisterObject(u"/org/freedesktop/portal/desktop"_qs, QDBusConnection::UnregisterTree);
     }
 };
 

@@ -21,6 +21,22 @@ Page {
     readonly property int view: _phase === PlaybackPhase.Complete ? HomeScreen.Completion
                               : _phase === PlaybackPhase.Idle ? HomeScreen.Idle : HomeScreen.Playback
 
+    // The player failed and holds the session (or never got it started): no
+    // sound comes until the user tries again. A session that still plays is
+    // not held, whatever else its last state says.
+    readonly property bool _soundFailed: _state.errorMessage !== "" && !_state.isPlaying
+    // Set by a new attempt or a changed set-up, cleared by the player's next
+    // state: the line answers the latest try, never an earlier one.
+    property bool _failureAnswered: false
+    Connections {
+        target: PlaybackStateHolder
+        function onStateChanged() { root._failureAnswered = false }
+    }
+    Connections {
+        target: SessionConfigNotifier
+        function onStateChanged() { root._failureAnswered = true }
+    }
+
     // Layout classes from the space the body gets inside the side margins.
     // A wide desktop window keeps a phone-like column in its middle.
     readonly property real bodyWidth: Math.min(width - 2 * Theme.zen.spacingLg, 560)
@@ -32,6 +48,7 @@ Page {
     // published state moves the page on. A configured recording that is no
     // longer in the library is cleared instead, and nothing starts.
     function _handlePlayTap() {
+        _failureAnswered = true
         const current = SessionConfigNotifier.state
         if (!FormulaCatalogue.isRecordingId(current.formulaId)) {
             PlaybackControls.startSession(current)
@@ -231,6 +248,13 @@ Page {
             size: root.compact ? 80 : 100
             onPressed: root._handlePlayTap()
         }
+
+        ZenSoundFailureLine {
+            objectName: "idleFailureLine"
+            Layout.fillWidth: true
+            visible: root._soundFailed && !root._failureAnswered
+            retryLabel: idlePlayButton.Accessible.name
+        }
     }
 
     Loader {
@@ -307,6 +331,13 @@ Page {
                     size: root.compact ? 80 : 100
                     onPressed: root._handlePlayPauseTap()
                 }
+            }
+
+            ZenSoundFailureLine {
+                objectName: "playbackFailureLine"
+                Layout.fillWidth: true
+                visible: root._soundFailed
+                retryLabel: pauseButton.Accessible.name
             }
         }
     }
