@@ -267,16 +267,20 @@ TestCase {
 
     // Publications that carry a message but are no held session show no line.
     function test_failureLineOnlyWhileHeld_data() {
+        const music = PlaybackPhase.Music, idle = PlaybackPhase.Idle
         return [
-            { tag: "held in music", phase: PlaybackPhase.Music, playing: false, error: "Failed to play music: x", line: true },
-            { tag: "refused start, still playing", phase: PlaybackPhase.Music, playing: true, error: "Invalid repetitions: 0", line: false },
-            { tag: "paused", phase: PlaybackPhase.Music, playing: false, error: "", line: false },
+            { tag: "held in music", phase: music, cycles: 1, playing: false, error: "Failed to play music: x", line: true },
+            { tag: "refused start, still playing", phase: music, cycles: 1, playing: true, error: "Invalid repetitions: 0", line: false },
+            { tag: "paused", phase: music, cycles: 1, playing: false, error: "", line: false },
+            { tag: "held at its start", phase: idle, cycles: 1, playing: false, error: "Failed to play music: x", line: true },
+            { tag: "refused start, nothing held", phase: idle, cycles: 0, playing: false, error: "Invalid formula ID: x", line: false },
         ]
     }
 
     function test_failureLineOnlyWhileHeld(data) {
-        PlaybackDriver.publish(data.phase, 0, 60000000, 1, 1, data.playing, data.error)
-        compare(item("playbackFailureLine").visible, data.line)
+        PlaybackDriver.publish(data.phase, 0, 60000000, data.cycles, data.cycles, data.playing, data.error)
+        const name = data.phase === PlaybackPhase.Idle ? "idleFailureLine" : "playbackFailureLine"
+        compare(item(name).visible, data.line)
     }
 
     // Play with no usable output: the idle view says so instead of doing nothing.
@@ -295,8 +299,10 @@ TestCase {
         // Using the set-up again clears the line; a failing play brings it back.
         SessionConfigNotifier.toggleBell()
         verify(!line.visible)
+        const tries = PlaybackDriver.loads.length
         mouseClick(item("playButton"))
         tryVerify(() => line.visible)
+        compare(PlaybackDriver.loads.length, tries + 1)
 
         // With the output back, play starts the session and the line is gone for good.
         PlaybackDriver.clearFaults()

@@ -23,8 +23,10 @@ Page {
 
     // The player failed and holds the session (or never got it started): no
     // sound comes until the user tries again. A session that still plays is
-    // not held, whatever else its last state says.
+    // not held, whatever else its last state says, and a start refused before
+    // anything was accepted (no cycles held) is no sound failure.
     readonly property bool _soundFailed: _state.errorMessage !== "" && !_state.isPlaying
+                                         && _state.totalCycles > 0
     // Set by a new attempt or a changed set-up, cleared by the player's next
     // state: the line answers the latest try, never an earlier one.
     property bool _failureAnswered: false
