@@ -10,7 +10,8 @@ namespace vestrana {
 
 // The audio player the session player sounds on: one source at a time,
 // loaded, played to its end, then the next one loaded on the same player.
-// Everything happens on the thread that owns it (the GUI thread).
+// It is called, and its events arrive, on the thread that owns it (the GUI
+// thread); a player may make the sound elsewhere, so a busy owner is not heard.
 //
 // Sources: "assets/..." or ":/assets/..." (compiled-in resources) or an
 // absolute file path.
@@ -32,9 +33,14 @@ namespace vestrana {
 //   then:      positionChanged about every 50 ms while the sound runs.
 //   at the end, once the last sample has been heard:
 //              positionChanged(length), stateChanged{false, Completed}.
-//   if the output fails to start or is lost later:
+//   if the output fails to start or is lost later (no audio server, the
+//   server going away, no output device left), within about a second:
 //              errorOccurred(text), stateChanged{false, Ready}; position kept,
-//              so play() may be tried again.
+//              so play() may be tried again: it reconnects and goes on from
+//              what was heard. A later load() also reconnects, so after the
+//              server comes back the same player sounds again.
+//   An output that changes (another default device, the one in use removed
+//   while others remain) is not a failure: the sound moves with it.
 // pause()      when playing: at once stateChanged{false, Ready}; position kept.
 // stop()       unless already idle: at once stateChanged{false, Idle}; the
 //              source is dropped, position is 0.

@@ -7,6 +7,7 @@
 #include <QMediaDevices>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 #include <cmath>
 #include <memory>
@@ -144,6 +145,75 @@ Level toneLevel(const QVector<float> &x)
     return level;
 }
 
+// The longest run of silence between the first and the last sound, in ms.
+double longestHoleMs(const QVector<float> &x)
+{
+    qsizetype first = 0;
+    qsizetype last = x.size() - 1;
+    while (first < x.size() && std::abs(x[first]) < 0.01f)
+        ++first;
+    while (last > first && std::abs(x[last]) < 0.01f)
+        --last;
+    qsizetype run = 0;
+    qsizetype longest = 0;
+    for (qsizetype i = first; i <= last; ++i) {
+        run = std::abs(x[i]) < 0.001f ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    return longest * 1000.0 / rate;
+}
+
+// A private audio server (tests/support/pulse-test-server) the test can stop
+// and start again on the same socket, as a desktop's server restarts.
+class PrivateServer
+{
+public:
+    explicit PrivateServer(const QString &dir)
+        : m_dir(dir)
+    {
+    }
+    ~PrivateServer() { stop(); }
+
+    QByteArray address() const { return "unix:" + QFile::encodeName(m_dir) + "/native"; }
+
+    QString start()
+    {
+        QProcess script;
+        script.start(tool(), {QStringLiteral("start"), m_dir});
+        if (!script.waitForFinished(30000) || script.exitCode() != 0)
+            return QStringLiteral("server did not start: ") + QString::fromUtf8(script.readAllStandardError());
+        m_pid = QString::fromUtf8(script.readAllStandardOutput()).trimmed();
+        // A fresh output swallows its first sound: play silence through it first.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PULSE_SERVER"), QString::fromUtf8(address()));
+        QProcess warmUp;
+        warmUp.setProcessEnvironment(env);
+        warmUp.start(QStringLiteral("bash"),
+                     {QStringLiteral("-c"), QStringLiteral("sox -q -n -t raw -r 44100 -e signed -b 16 -c 2 - trim 0 2 | "
+                                                           "pacat -d vestrana_out --raw --format=s16le --rate=44100 "
+                                                           "--channels=2")});
+        if (!warmUp.waitForFinished(30000) || warmUp.exitCode() != 0)
+            return QStringLiteral("warm-up failed: ") + QString::fromUtf8(warmUp.readAllStandardError());
+        return {};
+    }
+
+    void stop()
+    {
+        if (m_pid.isEmpty())
+            return;
+        QProcess::execute(tool(), {QStringLiteral("stop"), std::exchange(m_pid, QString())});
+    }
+
+private:
+    static QString tool()
+    {
+        return qEnvironmentVariable("VESTRANA_SOURCE_DIR") + QStringLiteral("/tests/support/pulse-test-server");
+    }
+
+    QString m_dir;
+    QString m_pid;
+};
+
 // Dominant frequency of x[from, from + count) by counting zero crossings.
 double frequencyAt(const QVector<float> &x, qsizetype from, qsizetype count)
 {
@@ -167,7 +237,8 @@ private slots:
         QVERIFY(m_dir.isValid());
         for (const auto &[name, seconds, frequency, amplitude] :
              {std::tuple{"a440.mp3", 1.0, 440.0, 0.5}, std::tuple{"a660.mp3", 1.0, 660.0, 0.5},
-              std::tuple{"quiet.mp3", 1.0, 440.0, 0.25}, std::tuple{"long.mp3", 2.0, 440.0, 0.5}}) {
+              std::tuple{"quiet.mp3", 1.0, 440.0, 0.25}, std::tuple{"long.mp3", 2.0, 440.0, 0.5},
+              std::tuple{"longer.mp3", 3.0, 440.0, 0.5}}) {
             QCOMPARE(test::makeEncodedTone(path(QLatin1String(name)), seconds, frequency, amplitude), QString());
         }
         QFile corrupt(path(QStringLiteral("corrupt.mp3")));
@@ -452,6 +523,80 @@ private slots:
                  qPrintable(QStringLiteral("%1 s + %2 s").arg(heardBefore).arg(heardAfter)));
         QVERIFY2(std::abs(heardBefore + heardAfter - 2.0) <= 0.06,
                  qPrintable(QStringLiteral("%1 s + %2 s").arg(heardBefore).arg(heardAfter)));
+    }
+
+    // The sound is made off the player's thread: holding that thread (a slow
+    // frame, a dialog) is never heard.
+    void blockedEventLoopLeavesNoHole()
+    {
+        QtAudioPlayer player;
+        EventLog log(player);
+        MonitorRecorder monitor;
+        QVERIFY(monitor.start(defaultSink()));
+        auto loaded = startLoad(player, path(QStringLiteral("longer.mp3")));
+        QTRY_VERIFY(loaded->has_value() && (*loaded)->ok());
+        player.play();
+        QTRY_VERIFY(player.position() > 400ms);
+        for (int i = 0; i < 2; ++i) {
+            QThread::msleep(500);
+            QTest::qWait(300);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(log.completed(), 10000);
+        QCOMPARE(log.errors, QStringList());
+
+        const QVector<float> recorded = monitor.stop();
+        const double hole = longestHoleMs(recorded);
+        QVERIFY2(hole < 5.0, qPrintable(QStringLiteral("%1 ms of silence").arg(hole)));
+        const double heard = heardSeconds(recorded);
+        QVERIFY2(std::abs(heard - 3.0) <= 0.04, qPrintable(QString::number(heard)));
+    }
+
+    // The audio server goes away mid-sound and comes back: the loss is
+    // reported at once, and later sound is heard again with the same player.
+    void soundReturnsAfterTheServerRestarts()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        PrivateServer server(dir.path());
+        QCOMPARE(server.start(), QString());
+        const QByteArray shared = qgetenv("PULSE_SERVER");
+        auto restore = qScopeGuard([&] { qputenv("PULSE_SERVER", shared); });
+        qputenv("PULSE_SERVER", server.address());
+
+        QtAudioPlayer player;
+        EventLog log(player);
+        auto loaded = startLoad(player, path(QStringLiteral("longer.mp3")));
+        QTRY_VERIFY(loaded->has_value() && (*loaded)->ok());
+        player.play();
+        QTRY_VERIFY(player.position() > 500ms);
+
+        QElapsedTimer sinceLoss;
+        sinceLoss.start();
+        server.stop();
+        QTRY_VERIFY_WITH_TIMEOUT(!log.errors.isEmpty(), 5000);
+        QVERIFY2(sinceLoss.elapsed() < 2000, qPrintable(QString::number(sinceLoss.elapsed())));
+        QCOMPARE(player.state(), (State{false, ProcessingState::Ready}));
+        QCOMPARE(log.events.mid(log.events.size() - 2), (QStringList{QStringLiteral("error"),
+                                                                     QStringLiteral("state paused Ready")}));
+        const microseconds held = player.position();
+        QVERIFY(held > 500ms && held < 3s);
+
+        // Nothing to play on meanwhile: loading says so.
+        auto refused = startLoad(player, path(QStringLiteral("a440.mp3")));
+        QTRY_VERIFY(refused->has_value());
+        QVERIFY2((*refused)->error.endsWith(QStringLiteral("no audio output device")), qPrintable((*refused)->error));
+
+        QCOMPARE(server.start(), QString());
+        MonitorRecorder monitor;
+        QVERIFY(monitor.start(QStringLiteral("vestrana_out")));
+        log.states.clear();
+        auto again = startLoad(player, path(QStringLiteral("a440.mp3")));
+        QTRY_VERIFY(again->has_value());
+        QVERIFY2((*again)->ok(), qPrintable((*again)->error));
+        player.play();
+        QTRY_VERIFY_WITH_TIMEOUT(log.completed(), 10000);
+        const double heard = heardSeconds(monitor.stop());
+        QVERIFY2(std::abs(heard - 1.0) <= 0.04, qPrintable(QString::number(heard)));
     }
 
     // Without an audio server there is no output device: loading fails with

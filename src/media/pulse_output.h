@@ -1,0 +1,126 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QString>
+#include <vector>
+
+struct pa_context;
+struct pa_stream;
+struct pa_threaded_mainloop;
+struct pa_time_event;
+struct pa_mainloop_api;
+struct pa_sink_info;
+
+namespace vestrana {
+
+// The sound device: one playback stream of stereo float at 44.1 kHz on the
+// PulseAudio client library (which PipeWire serves as well), driven by the
+// library's own thread, called the audio thread below.
+//
+// It follows the server's default output, so a changed default or a removed
+// device moves the stream instead of ending it. A connection that fails is
+// given up; the next probe() or open() connects anew, so a server that went
+// away and came back is reached again without restarting the app. (Qt
+// Multimedia's backend keeps one connection per process and stops retrying
+// after one failed reconnect.)
+//
+// Every call needs the lock (Locker), except from a Listener callback: those
+// run on the audio thread with the lock already held.
+class PulseOutput
+{
+public:
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        // probe() finished: empty when an output device is there.
+        virtual void outputProbed(const QString &error) = 0;
+        // The stream opened by open() takes data now.
+        virtual void outputStarted() = 0;
+        // The stream wants more data.
+        virtual void outputWritable() = 0;
+        virtual void outputTimer() = 0;
+        // The stream failed or the connection was lost; the stream is closed.
+        virtual void outputFailed(const QString &error) = 0;
+    };
+
+    class Locker
+    {
+    public:
+        explicit Locker(PulseOutput &output);
+        ~Locker();
+        Locker(const Locker &) = delete;
+        Locker &operator=(const Locker &) = delete;
+
+    private:
+        PulseOutput &m_output;
+    };
+
+    static constexpr int sampleRate = 44100;
+    static constexpr int channelCount = 2;
+
+    explicit PulseOutput(Listener *listener);
+    ~PulseOutput();
+    PulseOutput(const PulseOutput &) = delete;
+    PulseOutput &operator=(const PulseOutput &) = delete;
+
+    // Checks that the server answers and has a default output.
+    void probe();
+    // Opens the stream (connecting first when needed).
+    void open();
+    void close();
+    bool isOpen() const { return m_stream != nullptr; }
+    bool isRunning() const { return m_stream && m_streamReady; }
+    void setCorked(bool corked);
+    bool isCorked() const { return m_corked; }
+
+    qint64 writableFrames() const;
+    void write(const float *samples, qint64 frames);
+    // Frames of this stream that have been heard, never decreasing.
+    qint64 heardFrames();
+
+    // One shot on the audio thread after `ms`; re-arming replaces it.
+    void startTimer(int ms);
+    void stopTimer();
+
+private:
+    static void contextStateChanged(pa_context *context, void *self);
+    static void streamStateChanged(pa_stream *stream, void *self);
+    static void streamWritable(pa_stream *stream, size_t bytes, void *self);
+    static void streamDrained(pa_stream *stream, void *self);
+    static void sinkInfo(pa_context *context, const pa_sink_info *info, int eol, void *self);
+    static void timerFired(pa_mainloop_api *api, pa_time_event *event, const struct timeval *tv, void *self);
+
+    void connect();
+    void createStream();
+    void contextLost(const QString &error);
+    void dropStream();
+    void dropContext();
+    void reap();
+
+    Listener *m_listener;
+    pa_threaded_mainloop *m_loop = nullptr;
+    pa_mainloop_api *m_api = nullptr;
+    pa_context *m_context = nullptr;
+    bool m_contextReady = false;
+    pa_stream *m_stream = nullptr;
+    bool m_streamReady = false;
+    bool m_corked = false;
+    qint64 m_written = 0; // frames written to this stream
+    qint64 m_heard = 0;
+    // A stream that ran dry stops its clock where the server took the last
+    // frame, before the device has played it: from then on the device's
+    // time counts, up to what was written.
+    bool m_drained = false;
+    QElapsedTimer m_sinceDrain;
+    qint64 m_heardAtDrain = 0;
+    qint64 m_writtenAtDrain = 0;
+    pa_time_event *m_timer = nullptr;
+    bool m_probePending = false;
+    bool m_openPending = false;
+    // Released outside their own callbacks.
+    std::vector<pa_context *> m_deadContexts;
+    std::vector<pa_stream *> m_deadStreams;
+};
+
+} // namespace vestrana
