@@ -33,7 +33,18 @@ QString jsonString(const QString &value)
     QString out;
     out.reserve(value.size() + 2);
     out += QLatin1Char('"');
-    for (const QChar c : value) {
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value.at(i);
+        // A surrogate without its partner has no UTF-8 form: as an escape it
+        // survives the file instead of turning into "?".
+        if (c.isSurrogate()) {
+            const bool paired = c.isHighSurrogate() ? i + 1 < value.size() && value.at(i + 1).isLowSurrogate()
+                                                    : i > 0 && value.at(i - 1).isHighSurrogate();
+            if (!paired) {
+                out += QLatin1String("\\u") + QString::number(c.unicode(), 16);
+                continue;
+            }
+        }
         switch (c.unicode()) {
         case '"': out += QLatin1String("\\\""); break;
         case '\\': out += QLatin1String("\\\\"); break;
@@ -88,7 +99,12 @@ std::optional<CustomRecording> CustomRecording::fromJson(const QJsonObject &obje
     const QVariant durationMs = object.value(QStringLiteral("durationMs")).toVariant();
     if (durationMs.typeId() != QMetaType::LongLong)
         return fail(QStringLiteral("\"durationMs\" is missing or not an integer"));
-    r.duration = chr::milliseconds(durationMs.toLongLong());
+    // Checked before the conversion: microseconds overflow beyond about 292,000 years.
+    constexpr qint64 maxMs = chr::duration_cast<chr::milliseconds>(chr::microseconds::max()).count();
+    const qint64 ms = durationMs.toLongLong();
+    if (ms > maxMs || ms < -maxMs)
+        return fail(QStringLiteral("\"durationMs\" is out of range"));
+    r.duration = chr::milliseconds(ms);
 
     const auto createdAtText = requiredString(QStringLiteral("createdAt"));
     if (!createdAtText)

@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QLoggingCategory>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTimer>
 #include <cmath>
@@ -31,7 +30,14 @@ QString JsonPreferencesStore::defaultFilePath()
 JsonPreferencesStore::JsonPreferencesStore(const QString &filePath, QObject *parent)
     : PreferencesStore(parent)
     , m_filePath(filePath)
+    , m_writer(filePath)
 {
+}
+
+JsonPreferencesStore::~JsonPreferencesStore()
+{
+    // A change made just before quitting (the window's size, say) still lands.
+    flush();
 }
 
 void JsonPreferencesStore::load()
@@ -109,32 +115,44 @@ bool JsonPreferencesStore::contains(const QString &key) const
 
 void JsonPreferencesStore::setInt(const QString &key, qint64 value, Done done)
 {
-    write(key, QJsonValue(value), std::move(done));
+    apply({{key, value}}, std::move(done));
 }
 
 void JsonPreferencesStore::setBool(const QString &key, bool value, Done done)
 {
-    write(key, QJsonValue(value), std::move(done));
+    apply({{key, value}}, std::move(done));
 }
 
 void JsonPreferencesStore::setString(const QString &key, const QString &value, Done done)
 {
-    write(key, QJsonValue(value), std::move(done));
+    apply({{key, value}}, std::move(done));
 }
 
 void JsonPreferencesStore::remove(const QString &key, Done done)
 {
-    write(key, QJsonValue(QJsonValue::Undefined), std::move(done));
+    apply({{key, std::nullopt}}, std::move(done));
 }
 
-void JsonPreferencesStore::write(const QString &key, const QJsonValue &value, Done done)
+void JsonPreferencesStore::apply(const QList<Change> &changes, Done done)
 {
     // The in-memory object changes in issue order; one flush then writes all
-    // writes issued so far, so the file always ends with the newest values.
-    if (value.isUndefined())
+    // changes issued so far, so the file always ends with the newest values.
+    for (const Change &c : changes)
+        change(c.key, c.value);
+    queue(std::move(done));
+}
+
+void JsonPreferencesStore::change(const QString &key, const std::optional<Value> &value)
+{
+    if (!value) {
         m_values.remove(key);
-    else
-        m_values.insert(key, value);
+        return;
+    }
+    m_values.insert(key, std::visit([](const auto &v) { return QJsonValue(v); }, *value));
+}
+
+void JsonPreferencesStore::queue(Done done)
+{
     m_pending.append(std::move(done));
     if (!m_flushScheduled) {
         m_flushScheduled = true;
@@ -144,30 +162,25 @@ void JsonPreferencesStore::write(const QString &key, const QJsonValue &value, Do
 
 void JsonPreferencesStore::flush()
 {
+    if (!m_flushScheduled)
+        return;
     m_flushScheduled = false;
-    const QList<Done> waiting = std::exchange(m_pending, {});
+    m_writer.submit(QJsonDocument(m_values).toJson(QJsonDocument::Indented),
+                    [waiting = std::exchange(m_pending, {})](const std::optional<QString> &error) {
+                        // The values stay in memory: the next write carries them again.
+                        if (error)
+                            qCWarning(lcPrefs).noquote() << "Failed to write preferences:" << *error;
+                        for (const Done &done : waiting) {
+                            if (done)
+                                done(error);
+                        }
+                    });
+}
 
-    std::optional<QString> error;
-    const QFileInfo info(m_filePath);
-    if (!QDir().mkpath(info.absolutePath())) {
-        error = QStringLiteral("cannot create folder %1").arg(info.absolutePath());
-    } else {
-        QSaveFile file(m_filePath);
-        if (!file.open(QIODevice::WriteOnly)) {
-            error = file.errorString();
-        } else {
-            file.write(QJsonDocument(m_values).toJson(QJsonDocument::Indented));
-            if (!file.commit())
-                error = file.errorString();
-        }
-    }
-    if (error)
-        qCWarning(lcPrefs).noquote() << "Failed to write preferences:" << *error;
-
-    for (const Done &done : waiting) {
-        if (done)
-            done(error);
-    }
+void JsonPreferencesStore::waitForWrites()
+{
+    flush();
+    m_writer.waitForWrites();
 }
 
 } // namespace vestrana

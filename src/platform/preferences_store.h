@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <functional>
 #include <optional>
+#include <variant>
 
 namespace vestrana {
 
@@ -14,6 +16,12 @@ class PreferencesStore : public QObject
     Q_OBJECT
 public:
     using Done = std::function<void(const std::optional<QString> &error)>;
+    using Value = std::variant<qint64, bool, QString>;
+    // One key's new value; no value removes the key.
+    struct Change {
+        QString key;
+        std::optional<Value> value;
+    };
 
     using QObject::QObject;
     ~PreferencesStore() override = default;
@@ -28,6 +36,9 @@ public:
     virtual void setBool(const QString &key, bool value, Done done) = 0;
     virtual void setString(const QString &key, const QString &value, Done done) = 0;
     virtual void remove(const QString &key, Done done) = 0;
+    // Several keys as one write: after a crash the store holds all of the
+    // changes or none of them.
+    virtual void apply(const QList<Change> &changes, Done done) = 0;
 };
 
 } // namespace vestrana

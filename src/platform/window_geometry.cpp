@@ -33,6 +33,13 @@ WindowGeometry::WindowGeometry(QWindow *window, PreferencesStore *store, QObject
         connect(window, signal, this, &WindowGeometry::scheduleSave);
 }
 
+WindowGeometry::~WindowGeometry()
+{
+    // A move or resize still waiting for its pause is not lost at quit.
+    if (m_saveTimer.isActive())
+        save();
+}
+
 void WindowGeometry::restore()
 {
     const auto w = m_store->getInt(keyWidth);
@@ -73,15 +80,19 @@ void WindowGeometry::scheduleSave()
 
 void WindowGeometry::save()
 {
+    m_saveTimer.stop();
+    if (!m_window)
+        return;
     const QRect g = m_window->geometry();
-    const auto logFailure = [](const std::optional<QString> &error) {
-        if (error)
-            qCWarning(lcWindow).noquote() << "Failed to save the window geometry:" << *error;
-    };
-    m_store->setInt(keyWidth, g.width(), logFailure);
-    m_store->setInt(keyHeight, g.height(), logFailure);
-    m_store->setInt(keyX, g.x(), logFailure);
-    m_store->setInt(keyY, g.y(), logFailure);
+    using Value = PreferencesStore::Value;
+    m_store->apply({{keyWidth, Value(qint64(g.width()))},
+                    {keyHeight, Value(qint64(g.height()))},
+                    {keyX, Value(qint64(g.x()))},
+                    {keyY, Value(qint64(g.y()))}},
+                   [](const std::optional<QString> &error) {
+                       if (error)
+                           qCWarning(lcWindow).noquote() << "Failed to save the window geometry:" << *error;
+                   });
 }
 
 } // namespace vestrana

@@ -1,10 +1,11 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QRect>
 #include <QTimer>
+#include <QWindow>
 
-class QWindow;
 
 namespace vestrana {
 
@@ -20,6 +21,8 @@ public:
     static constexpr int saveDelayMs = 400;
 
     WindowGeometry(QWindow *window, PreferencesStore *store, QObject *parent = nullptr);
+    // Saves a change still waiting for its pause.
+    ~WindowGeometry() override;
 
     // Sets the window's geometry from the store before it is shown.
     void restore();
@@ -28,7 +31,7 @@ private:
     void scheduleSave();
     void save();
 
-    QWindow *m_window;
+    QPointer<QWindow> m_window;
     PreferencesStore *m_store;
     QTimer m_saveTimer;
 };

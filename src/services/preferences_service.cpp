@@ -2,15 +2,15 @@
 
 #include <algorithm>
 #include <limits>
-#include <memory>
-#include <vector>
 
 namespace vestrana {
 
 SessionConfig PreferencesService::loadConfig() const
 {
     SessionConfig c;
-    if (const auto s = _getInt(PrefKeys::cycleDurationSeconds))
+    // A count of seconds that microseconds cannot hold is an invalid value, like a text.
+    constexpr qint64 maxSeconds = std::chrono::duration_cast<std::chrono::seconds>(Duration::max()).count();
+    if (const auto s = _getInt(PrefKeys::cycleDurationSeconds); s && *s <= maxSeconds && *s >= -maxSeconds)
         c.cycleDuration = std::chrono::seconds(*s);
     if (const auto r = _getInt(PrefKeys::repetitions)) {
         // Out-of-int values are tampering; the player refuses them like any other bad count.
@@ -24,55 +24,18 @@ SessionConfig PreferencesService::loadConfig() const
     return c;
 }
 
-namespace {
-
-// Runs the writes of one save in order; kept alive by the pending callback.
-struct SaveChain : std::enable_shared_from_this<SaveChain> {
-    std::vector<std::function<void(PreferencesStore::Done)>> steps;
-    PreferencesStore::Done done;
-    size_t next = 0;
-
-    void run()
-    {
-        if (next == steps.size()) {
-            if (done)
-                done(std::nullopt);
-            return;
-        }
-        auto self = shared_from_this();
-        steps[next++]([self](const std::optional<QString> &error) {
-            if (error) {
-                if (self->done)
-                    self->done(error);
-                return;
-            }
-            self->run();
-        });
-    }
-};
-
-} // namespace
-
 void PreferencesService::saveConfig(const SessionConfig &config, Done done) const
 {
-    PreferencesStore *store = m_store;
-    auto chain = std::make_shared<SaveChain>();
-    chain->done = std::move(done);
-    chain->steps = {
-        [store, config](Done d) { store->setInt(PrefKeys::cycleDurationSeconds, wholeSeconds(config.cycleDuration), d); },
-        [store, config](Done d) { store->setInt(PrefKeys::repetitions, config.repetitions, d); },
-        [store, config](Done d) {
-            if (config.formulaId)
-                store->setString(PrefKeys::formulaId, *config.formulaId, d);
-            else
-                store->remove(PrefKeys::formulaId, d);
-        },
-        [store, config](Done d) { store->setBool(PrefKeys::bellEnabled, config.bellEnabled, d); },
-        [store, config](Done d) { store->setBool(PrefKeys::thanksgivingFormulaEnabled, config.thanksgivingFormulaEnabled, d); },
-        [store, config](Done d) { store->setBool(PrefKeys::silentModeEnabled, config.silentModeEnabled, d); },
-        [store, config](Done d) { store->setBool(PrefKeys::isMale, config.isMale, d); },
-    };
-    chain->run();
+    // One write for all seven keys: a crash cannot leave a mix of two configurations.
+    using Value = PreferencesStore::Value;
+    m_store->apply({{PrefKeys::cycleDurationSeconds, Value(qint64(wholeSeconds(config.cycleDuration)))},
+                    {PrefKeys::repetitions, Value(qint64(config.repetitions))},
+                    {PrefKeys::formulaId, config.formulaId ? std::optional<Value>(*config.formulaId) : std::nullopt},
+                    {PrefKeys::bellEnabled, Value(config.bellEnabled)},
+                    {PrefKeys::thanksgivingFormulaEnabled, Value(config.thanksgivingFormulaEnabled)},
+                    {PrefKeys::silentModeEnabled, Value(config.silentModeEnabled)},
+                    {PrefKeys::isMale, Value(config.isMale)}},
+                   std::move(done));
 }
 
 } // namespace vestrana

@@ -29,8 +29,8 @@ public:
     explicit PreferencesService(PreferencesStore *store) : m_store(store) {}
 
     SessionConfig loadConfig() const;
-    // Writes the seven keys one after another; the first failing write ends
-    // the save and its error reaches done.
+    // Writes the seven keys as one change of the store: all of them or, on
+    // failure (its error reaches done), none.
     void saveConfig(const SessionConfig &config, Done done) const;
 
     PreferencesStore *store() const { return m_store; }

@@ -31,42 +31,48 @@ std::optional<QString> FakePreferencesStore::getString(const QString &key) const
 
 void FakePreferencesStore::setInt(const QString &key, qint64 value, Done done)
 {
-    write(key, QVariant::fromValue(value), std::move(done));
+    apply({{key, value}}, std::move(done));
 }
 
 void FakePreferencesStore::setBool(const QString &key, bool value, Done done)
 {
-    write(key, QVariant(value), std::move(done));
+    apply({{key, value}}, std::move(done));
 }
 
 void FakePreferencesStore::setString(const QString &key, const QString &value, Done done)
 {
-    write(key, QVariant(value), std::move(done));
+    apply({{key, value}}, std::move(done));
 }
 
 void FakePreferencesStore::remove(const QString &key, Done done)
 {
-    write(key, QVariant(), std::move(done));
+    apply({{key, std::nullopt}}, std::move(done));
 }
 
-void FakePreferencesStore::write(const QString &key, const QVariant &value, Done done)
+void FakePreferencesStore::apply(const QList<Change> &changes, Done done)
 {
-    QTimer::singleShot(0, this, [this, key, value, done = std::move(done)] {
-        const bool fails = std::any_of(failKeys.cbegin(), failKeys.cend(), [&key](const QString &k) {
-            return k == key || (k.endsWith(u'*') && key.startsWith(QStringView(k).chopped(1)));
+    QTimer::singleShot(0, this, [this, changes, done = std::move(done)] {
+        const bool fails = std::any_of(changes.cbegin(), changes.cend(), [this](const Change &change) {
+            return std::any_of(failKeys.cbegin(), failKeys.cend(), [&change](const QString &k) {
+                return k == change.key || (k.endsWith(u'*') && change.key.startsWith(QStringView(k).chopped(1)));
+            });
         });
         if (fails) {
             if (done)
                 done(QStringLiteral("disk full"));
             return;
         }
-        if (value.isValid()) {
-            values.insert(key, value);
-            writeLog.append(key + QLatin1Char('=') + value.toString());
-        } else {
-            values.remove(key);
-            writeLog.append(QLatin1Char('-') + key);
+        for (const Change &change : changes) {
+            if (change.value) {
+                const QVariant value = std::visit([](const auto &v) { return QVariant::fromValue(v); }, *change.value);
+                values.insert(change.key, value);
+                writeLog.append(change.key + QLatin1Char('=') + value.toString());
+            } else {
+                values.remove(change.key);
+                writeLog.append(QLatin1Char('-') + change.key);
+            }
         }
+        ++writeCount;
         if (done)
             done(std::nullopt);
     });

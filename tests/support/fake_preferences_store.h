@@ -10,7 +10,8 @@ namespace vestrana::test {
 
 // In-memory store whose writes complete on the next event-loop turn, in order.
 // A key listed in failKeys, or starting with an entry there that ends in
-// "*", makes its writes fail with "disk full".
+// "*", makes its writes fail with "disk full"; a change of several keys then
+// fails whole, as on disk.
 class FakePreferencesStore final : public PreferencesStore
 {
     Q_OBJECT
@@ -26,13 +27,13 @@ public:
     void setBool(const QString &key, bool value, Done done) override;
     void setString(const QString &key, const QString &value, Done done) override;
     void remove(const QString &key, Done done) override;
+    void apply(const QList<Change> &changes, Done done) override;
 
     QHash<QString, QVariant> values; // qint64, bool or QString
     QStringList writeLog;            // "key=value" or "-key", in completion order
     QStringList failKeys;
+    int writeCount = 0;              // completed writes, one per call
 
-private:
-    void write(const QString &key, const QVariant &value, Done done);
 };
 
 } // namespace vestrana::test

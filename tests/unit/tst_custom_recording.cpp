@@ -209,6 +209,26 @@ private slots:
         QCOMPARE(why, u"element 0: "_qs + error);
     }
 
+    // A name with a surrogate lacking its partner (text pasted from a broken
+    // source) keeps it through the preferences file's UTF-8.
+    void unpairedSurrogatesSurviveTheStoredText_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("lone high") << u"a"_qs + QChar(0xD800) + u"b"_qs;
+        QTest::newRow("lone low at the end") << u"ab"_qs + QChar(0xDFFF);
+        QTest::newRow("low before high") << QString(QChar(0xDC00)) + QChar(0xD800);
+        QTest::newRow("pair kept as itself") << u"Mulțumim \U0001F64F"_qs;
+    }
+
+    void unpairedSurrogatesSurviveTheStoredText()
+    {
+        QFETCH(QString, name);
+        const QString text = writeRecordingList({sample().withName(name)});
+        const auto back = readRecordingList(QString::fromUtf8(text.toUtf8()));
+        QVERIFY(back);
+        QCOMPARE(back->at(0).name, name);
+    }
+
     void listRoundTrip()
     {
         CustomRecording second = sample();

@@ -1,12 +1,16 @@
 #include "platform/json_preferences_store.h"
+#include "providers/session_provider.h"
 #include "services/preferences_service.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
+#include <sys/resource.h>
 
 using namespace vestrana;
 using namespace std::chrono_literals;
@@ -119,6 +123,88 @@ private slots:
             QVERIFY2(aside.open(QIODevice::ReadOnly), qPrintable(asides.at(i)));
             QCOMPARE(aside.readAll(), "not json " + QByteArray::number(i));
         }
+    }
+
+    // A full disk: the file-size limit stops the new file part-way, and only
+    // the final flush meets it. The old file stays byte-exact, the error
+    // reaches the caller, and the value is kept for the next write.
+    void fullDiskKeepsTheOldFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"preferences.json"_qs);
+        {
+            auto store = JsonPreferencesStore::open(path);
+            QCOMPARE(waitFor([&](auto done) {
+                         store->apply({{u"repetitions"_qs, qint64(7)}, {u"is_male"_qs, false}}, done);
+                     }),
+                     std::nullopt);
+        }
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+
+        auto store = JsonPreferencesStore::open(path);
+        const QString big(4096, u'x');
+        std::optional<QString> error;
+        {
+            rlimit saved{};
+            QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+            const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+            const auto restore = qScopeGuard([&] {
+                setrlimit(RLIMIT_FSIZE, &saved);
+                std::signal(SIGXFSZ, previousHandler);
+            });
+            rlimit small = saved;
+            small.rlim_cur = before.size() + 100; // room for the start of the new file only
+            QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^Failed to write preferences: .+"_qs));
+            error = waitFor([&](auto done) { store->setString(u"custom_recordings"_qs, big, done); });
+        }
+
+        QVERIFY(error.has_value());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
+        file.close();
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{u"preferences.json"_qs});
+        QCOMPARE(store->getString(u"custom_recordings"_qs), big); // kept in memory
+
+        // With room again, the next write carries it.
+        QCOMPARE(waitFor([&](auto done) { store->setBool(u"bell_enabled"_qs, true, done); }), std::nullopt);
+        auto reopened = JsonPreferencesStore::open(path);
+        QCOMPARE(reopened->getString(u"custom_recordings"_qs), big);
+        QCOMPARE(reopened->getInt(u"repetitions"_qs), 7);
+    }
+
+    // One change of the configuration is one replacement of the file, which
+    // holds all seven keys.
+    void oneConfigurationChangeWritesTheFileOnce()
+    {
+        auto store = JsonPreferencesStore::open(path());
+        PreferencesService service(store.get());
+        SessionConfigNotifier notifier(&service);
+        notifier.updateFormula(u"formula4"_qs);
+        store->waitForWrites();
+        QCOMPARE(store->fileWriteCount(), quint64(1));
+        auto reopened = JsonPreferencesStore::open(path());
+        QCOMPARE(reopened->values().keys(),
+                 (QStringList{u"bell_enabled"_qs, u"cycle_duration_seconds"_qs, u"formula_id"_qs, u"is_male"_qs,
+                              u"repetitions"_qs,
+                              u"silent_mode_enabled"_qs, u"thanksgiving_formula_enabled"_qs}));
+        QCOMPARE(PreferencesService(reopened.get()).loadConfig(), notifier.state());
+    }
+
+    // Writes still pending when the store goes (the app quitting) reach the file.
+    void pendingWritesLandWhenTheStoreCloses()
+    {
+        {
+            auto store = JsonPreferencesStore::open(path());
+            store->setInt(u"window_width"_qs, 500, {});
+            store->setInt(u"window_height"_qs, 700, {});
+        }
+        auto store = JsonPreferencesStore::open(path());
+        QCOMPARE(store->getInt(u"window_width"_qs), 500);
+        QCOMPARE(store->getInt(u"window_height"_qs), 700);
     }
 
     void failedWriteIsReported()

@@ -131,6 +131,28 @@ private slots:
         QTest::newRow("second element without createdAt")
             << std::optional<QString>(u'[' + good + u',' + noDate + u']') << QStringList{}
             << u"Failed to load recordings: element 1: \"createdAt\" is missing or not a string"_qs;
+        // A byte-order mark before the value is skipped, as the JSON reader does.
+        QTest::newRow("byte-order mark before the array")
+            << std::optional<QString>(QChar(0xFEFF) + u'[' + good + u']') << QStringList{u"Întâi"_qs} << QString();
+        QTest::newRow("byte-order mark before a fractional duration")
+            << std::optional<QString>(QChar(0xFEFF) + u'[' + good + u',' + fractional + u']') << QStringList{}
+            << u"Failed to load recordings: element 1: \"durationMs\" is missing or not an integer"_qs;
+        QTest::newRow("byte-order mark inside the array")
+            << std::optional<QString>(u'[' + QChar(0xFEFF) + good + u']') << QStringList{}
+            << u"Failed to load recordings: illegal number at offset 1"_qs;
+        // Milliseconds whose microsecond count overflows are an invalid duration.
+        for (const auto &[tag, ms] : {std::pair{"duration overflowing microseconds", u"9300000000000000"_qs},
+                                      std::pair{"negative duration overflowing microseconds", u"-9300000000000000"_qs},
+                                      std::pair{"largest 64-bit duration", u"9223372036854775807"_qs}}) {
+            QString huge = good;
+            huge.replace(u":1500,"_qs, u':' + ms + u',');
+            QTest::newRow(tag) << std::optional<QString>(u'[' + huge + u']') << QStringList{}
+                               << u"Failed to load recordings: element 0: \"durationMs\" is out of range"_qs;
+        }
+        QString longest = good;
+        longest.replace(u":1500,"_qs, u":9223372036854775,"_qs);
+        QTest::newRow("longest holdable duration") << std::optional<QString>(u'[' + longest + u']')
+                                                   << QStringList{u"Întâi"_qs} << QString();
     }
 
     void loads()

@@ -62,6 +62,14 @@ private slots:
         QTest::newRow("out-of-range values kept")
             << QVariantMap{{u"cycle_duration_seconds"_qs, qint64(75)}, {u"repetitions"_qs, qint64(80)}}
             << qint64(75) << 80 << QString() << true;
+        // Seconds that a microsecond count cannot hold are invalid values of the key.
+        QTest::newRow("seconds overflowing microseconds read as absent")
+            << QVariantMap{{u"cycle_duration_seconds"_qs, qint64(9'300'000'000'000)}} << qint64(60) << 1 << QString() << true;
+        QTest::newRow("negative overflow read as absent")
+            << QVariantMap{{u"cycle_duration_seconds"_qs, qint64(-9'300'000'000'000)}} << qint64(60) << 1 << QString() << true;
+        QTest::newRow("largest holdable seconds kept")
+            << QVariantMap{{u"cycle_duration_seconds"_qs, qint64(9'223'372'036'854)}} << qint64(9'223'372'036'854) << 1
+            << QString() << true;
     }
 
     void loadFromStore()
@@ -98,6 +106,7 @@ private slots:
                  (QStringList{u"cycle_duration_seconds=90"_qs, u"repetitions=7"_qs, u"formula_id=formula3"_qs,
                               u"bell_enabled=true"_qs, u"thanksgiving_formula_enabled=false"_qs,
                               u"silent_mode_enabled=false"_qs, u"is_male=true"_qs}));
+        QCOMPARE(store.writeCount, 1); // one write: no crash can leave half of it
 
         // Saving without a formula removes the key; loading then yields none.
         result.reset();
@@ -107,7 +116,7 @@ private slots:
         QCOMPARE(service.loadConfig(), SessionConfig{});
     }
 
-    void failingWriteEndsTheSave()
+    void failedSaveWritesNoKey()
     {
         test::FakePreferencesStore store;
         store.failKeys = {u"formula_id"_qs};
@@ -116,7 +125,7 @@ private slots:
                                               [&](const std::optional<QString> &e) { result = e; });
         QTRY_VERIFY(result.has_value());
         QCOMPARE(*result, u"disk full"_qs);
-        QCOMPARE(store.writeLog, (QStringList{u"cycle_duration_seconds=60"_qs, u"repetitions=5"_qs}));
+        QCOMPARE(store.writeLog, QStringList());
     }
 
     void notifierOperations_data()
@@ -172,6 +181,7 @@ private slots:
         QCOMPARE(changed.size(), saves ? 1 : 0);
         settle();
         QCOMPARE(store.writeLog.size(), saves ? 7 : 0);
+        QCOMPARE(store.writeCount, saves ? 1 : 0);
         if (saves)
             QCOMPARE(service.loadConfig(), notifier.state());
     }

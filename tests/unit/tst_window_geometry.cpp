@@ -1,9 +1,11 @@
 #include "fake_preferences_store.h"
+#include "platform/json_preferences_store.h"
 #include "platform/window_geometry.h"
 
 #include <QGuiApplication>
 #include <QTest>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QWindow>
 
 using namespace vestrana;
@@ -42,6 +44,25 @@ private slots:
         QWindow again;
         WindowGeometry(&again, &store).restore();
         QCOMPARE(again.geometry(), QRect(30, 40, 500, 700));
+    }
+
+    // Quitting within the pause after a resize still keeps the new geometry.
+    void pendingSaveLandsAtQuit()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"preferences.json"_qs);
+        {
+            auto store = JsonPreferencesStore::open(path);
+            QWindow window;
+            WindowGeometry keeper(&window, store.get());
+            keeper.restore();
+            window.setGeometry(30, 40, 500, 700);
+        } // the app's order at quit: the keeper, the window, then the store
+        auto store = JsonPreferencesStore::open(path);
+        QCOMPARE(store->getInt(u"window_width"_qs), 500);
+        QCOMPARE(store->getInt(u"window_height"_qs), 700);
+        QCOMPARE(store->getInt(u"window_x"_qs), 30);
+        QCOMPARE(store->getInt(u"window_y"_qs), 40);
     }
 
     void tamperedValuesFallBack_data()
