@@ -46,6 +46,8 @@ QString jsonString(const QString &value)
             }
         }
         switch (c.unicode()) {
+        // The reader drops it as a byte-order mark at the start of a string.
+        case 0xFEFF: out += QLatin1String("\\ufeff"); break;
         case '"': out += QLatin1String("\\\""); break;
         case '\\': out += QLatin1String("\\\\"); break;
         case '\b': out += QLatin1String("\\b"); break;

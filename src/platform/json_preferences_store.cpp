@@ -165,7 +165,12 @@ void JsonPreferencesStore::flush()
     if (!m_flushScheduled)
         return;
     m_flushScheduled = false;
-    m_writer.submit(QJsonDocument(m_values).toJson(QJsonDocument::Indented),
+    // Qt's reader drops a U+FEFF written as itself at the start of a string
+    // (it takes it for a byte-order mark); as an escape it reads back. Its
+    // bytes can stand for nothing else, and only inside strings.
+    QByteArray contents = QJsonDocument(m_values).toJson(QJsonDocument::Indented);
+    contents.replace("\xEF\xBB\xBF", "\\ufeff");
+    m_writer.submit(std::move(contents),
                     [waiting = std::exchange(m_pending, {})](const std::optional<QString> &error) {
                         // The values stay in memory: the next write carries them again.
                         if (error)

@@ -210,17 +210,19 @@ private slots:
     }
 
     // A name with a surrogate lacking its partner (text pasted from a broken
-    // source) keeps it through the preferences file's UTF-8.
-    void unpairedSurrogatesSurviveTheStoredText_data()
+    // source), or starting with U+FEFF, keeps it through the preferences
+    // file's UTF-8.
+    void oddCharactersSurviveTheStoredText_data()
     {
         QTest::addColumn<QString>("name");
         QTest::newRow("lone high") << u"a"_qs + QChar(0xD800) + u"b"_qs;
         QTest::newRow("lone low at the end") << u"ab"_qs + QChar(0xDFFF);
         QTest::newRow("low before high") << QString(QChar(0xDC00)) + QChar(0xD800);
         QTest::newRow("pair kept as itself") << u"Mulțumim \U0001F64F"_qs;
+        QTest::newRow("leading U+FEFF") << QChar(0xFEFF) + u"Rugăciune"_qs;
     }
 
-    void unpairedSurrogatesSurviveTheStoredText()
+    void oddCharactersSurviveTheStoredText()
     {
         QFETCH(QString, name);
         const QString text = writeRecordingList({sample().withName(name)});

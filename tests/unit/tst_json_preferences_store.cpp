@@ -49,12 +49,15 @@ private slots:
             store->setInt(u"n"_qs, 90, {});
             store->setBool(u"b"_qs, true, {});
             store->setString(u"s"_qs, u"Dumnezeu Tatăl"_qs, {});
+            // Qt's reader would take a leading U+FEFF for a byte-order mark.
+            store->setString(u"feff"_qs, QChar(0xFEFF) + u"[]"_qs, {});
             QCOMPARE(waitFor([&](auto done) { store->remove(u"gone"_qs, done); }), std::nullopt);
         }
         auto store = JsonPreferencesStore::open(path());
         QCOMPARE(store->getInt(u"n"_qs), 90);
         QCOMPARE(store->getBool(u"b"_qs), true);
         QCOMPARE(store->getString(u"s"_qs), u"Dumnezeu Tatăl"_qs);
+        QCOMPARE(store->getString(u"feff"_qs), QChar(0xFEFF) + u"[]"_qs);
         // Each getter refuses another type.
         QCOMPARE(store->getInt(u"s"_qs), std::nullopt);
         QCOMPARE(store->getString(u"n"_qs), std::nullopt);
