@@ -1,9 +1,13 @@
 #!/usr/bin/python3
 """Playback benchmarks on the real app, driven through its accessibility tree.
 
-cpu:     the app's CPU time over a fixed window of the music phase, against
-         ffmpeg decoding the same music file in real time to the same sink.
-         Goal: the app at most 2x ffmpeg.
+cpu:      the app's CPU time over a fixed window of the music phase, against
+          ffmpeg decoding the same music file in real time to the same sink.
+          Goal: the app at most 1.3x ffmpeg.
+dropouts: the output sink's monitor recorded during the music phase while the
+          app's window is resized continuously, and while two CPU hogs run, each
+          for a fixed window (and once undisturbed, as the control). Goal: no
+          hole (a run of silence of 5 ms or more) in any of them.
 cadence: the intervals between published position updates during the formula
          and the music phases, from the handler's debug line per update
          (enabled only here, through QT_LOGGING_RULES). Rule: at least 100 ms
@@ -14,12 +18,14 @@ environment variables VESTRANA_BIN and VESTRANA_SOURCE_DIR.
 """
 
 import argparse
+import array
 import contextlib
 import os
 import re
 import statistics
 import subprocess
 import sys
+import tempfile
 import time
 
 SOURCE_DIR = os.environ.get("VESTRANA_SOURCE_DIR") or os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
@@ -28,7 +34,9 @@ sys.path.insert(0, os.path.join(SOURCE_DIR, "tests", "e2e"))
 import pyatspi  # noqa: E402
 from vestrana_a11y import ANY_ROLE, BUTTON, AppDirs, VestranaApp, _reachable_nodes, wait_until  # noqa: E402
 
-CPU_GOAL = 2.0
+CPU_GOAL = 1.3
+HOLE_MS = 5
+RATE = 44100
 MIN_INTERVAL_MS = 100
 PLAY = "Pornește binecuvântarea"
 FORMULA4 = "Autobinecuvântare, Formula de autobinecuvântare"
@@ -157,6 +165,113 @@ def report_frames(log, settle_s, window_s):
     print(f"  frames rendered in the last {window_s:g} s: {len(frames)} ({len(frames) / window_s:.1f} per second)")
 
 
+def find_holes(samples, min_ms=HOLE_MS, floor=1e-4):
+    """Runs of silence of at least min_ms between the first and the last sound, in ms."""
+    first = next((i for i, v in enumerate(samples) if abs(v) > 0.01), None)
+    if first is None:
+        return None  # nothing was heard at all
+    last = next(i for i in range(len(samples) - 1, -1, -1) if abs(samples[i]) > 0.01)
+    holes, run = [], 0
+    for v in samples[first:last + 1]:
+        if abs(v) < floor:
+            run += 1
+        else:
+            if run * 1000 / RATE >= min_ms:
+                holes.append(run * 1000 / RATE)
+            run = 0
+    return holes
+
+
+@contextlib.contextmanager
+def monitor_recording():
+    """Records the output sink's monitor as mono float; yields a function returning the samples so far."""
+    with tempfile.NamedTemporaryFile(suffix=".f32") as raw:
+        proc = subprocess.Popen(["parec", "-d", "vestrana_out.monitor", "--format=float32le", f"--rate={RATE}",
+                                 "--channels=1", "--raw", "--latency-msec=20"],
+                                stdout=raw, stderr=subprocess.DEVNULL)
+
+        def samples():
+            data = array.array("f")
+            with open(raw.name, "rb") as f:
+                data.frombytes(f.read()[: os.path.getsize(raw.name) // 4 * 4])
+            return data
+
+        try:
+            yield samples
+        finally:
+            proc.terminate()
+            proc.wait(timeout=5)
+
+
+@contextlib.contextmanager
+def resizing(pid):
+    """Resizes the app's window back and forth, a step every few milliseconds, until left."""
+    out = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid)], capture_output=True, text=True)
+    windows = out.stdout.split()
+    if not windows:
+        raise RuntimeError("the app's window was not found")
+    script = (f"while :; do for w in 640 700 760 820 880 940 1000 940 880 820 760 700; do "
+              f"xdotool windowsize {windows[-1]} $w $((w * 3 / 4)); done; done")
+    proc = subprocess.Popen(["bash", "-c", script], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                            start_new_session=True)
+    try:
+        yield
+    finally:
+        os.killpg(proc.pid, 15)
+        proc.wait(timeout=5)
+
+
+@contextlib.contextmanager
+def cpu_hogs(count=2):
+    procs = [subprocess.Popen([sys.executable, "-c", "while True: pass"]) for _ in range(count)]
+    try:
+        yield
+    finally:
+        for proc in procs:
+            proc.terminate()
+        for proc in procs:
+            proc.wait(timeout=5)
+
+
+def run_dropouts(args):
+    """Per disturbance, a fresh music-only session of 3 min, recorded while it lasts."""
+    disturbances = [("undisturbed", lambda pid: contextlib.nullcontext()),
+                    ("window resized", resizing),
+                    ("two CPU hogs", lambda pid: cpu_hogs(2))]
+    ok = True
+    for name, disturb in disturbances:
+        dirs = AppDirs()
+        app = VestranaApp(dirs, name="vestrana-dropouts")
+        try:
+            app.start()
+            choose_duration(app, "3 min")
+            app.press(BUTTON, PLAY)
+            wait_until(lambda: in_music_phase(app), "the music phase", timeout=30)
+            time.sleep(args.settle)
+            with monitor_recording() as samples:
+                time.sleep(1)
+                with disturb(app.process.pid):
+                    time.sleep(args.disturb)
+                time.sleep(1)
+                recorded = samples()
+            if not in_music_phase(app):
+                raise RuntimeError("the music phase ended inside the window")
+        finally:
+            app.stop()
+            dirs.remove()
+        holes = find_holes(recorded)
+        if holes is None:
+            print(f"{name:16} nothing heard in {len(recorded) / RATE:.1f} s")
+            ok = False
+            continue
+        longest = f", longest {max(holes):.1f} ms" if holes else ""
+        print(f"{name:16} {len(holes)} holes of {HOLE_MS} ms or more in {len(recorded) / RATE:.1f} s{longest}",
+              flush=True)
+        ok = ok and not holes
+    print(f"goal: no hole of {HOLE_MS} ms or more: {'met' if ok else 'MISSED'}")
+    return ok
+
+
 UPDATE = re.compile(r"^\s*(\d+)\.(\d{3}) BlessingAudioHandler Position update published: (-?\d+) ms, phase (\w+)$", re.M)
 
 
@@ -205,23 +320,28 @@ def run_cadence(args):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("what", nargs="*", help="cpu, cadence or both (the default)")
+    parser.add_argument("what", nargs="*", help="cpu, cadence, dropouts (default: all three)")
     parser.add_argument("--window", type=float, default=20.0, help="CPU measuring window, seconds (default 20)")
     parser.add_argument("--settle", type=float, default=3.0,
                         help="seconds between the music phase starting and the window (default 3)")
     parser.add_argument("--runs", type=int, default=3, help="app / ffmpeg pairs for the CPU figure (default 3)")
+    parser.add_argument("--disturb", type=float, default=10.0,
+                        help="seconds of resizing or CPU hogs in the dropouts run (default 10)")
     parser.add_argument("--music", type=float, default=20.0, help="seconds of music in the cadence run (default 20)")
     parser.add_argument("--render-timing", action="store_true", help="also count the frames the app renders")
     args = parser.parse_args()
-    what = args.what or ["cpu", "cadence"]
-    if set(what) - {"cpu", "cadence"}:
-        parser.error(f"unknown benchmark: {', '.join(sorted(set(what) - {'cpu', 'cadence'}))}")
+    known = {"cpu", "cadence", "dropouts"}
+    what = args.what or sorted(known)
+    if set(what) - known:
+        parser.error(f"unknown benchmark: {', '.join(sorted(set(what) - known))}")
 
     results = []
     if "cadence" in what:
         results.append(run_cadence(args))
     if "cpu" in what:
         results.append(run_cpu(args))
+    if "dropouts" in what:
+        results.append(run_dropouts(args))
     met = all(results)
     print("goals met" if met else "GOAL MISSED")
     return 0 if met else 1

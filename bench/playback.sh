@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Playback benchmarks on the real app under the project's services: CPU during
-# the music phase against ffmpeg, and the cadence of position updates.
-# Usage: bench/playback.sh [cpu|cadence] [--window S] [--runs N] [--render-timing]
-#        (default: both; exits 1 when a goal is missed; see bench/README.md)
+# the music phase against ffmpeg, the cadence of position updates, and dropouts
+# in the output while the window is resized or the CPU is busy.
+# Usage: bench/playback.sh [cpu|cadence|dropouts] [--window S] [--runs N] [--disturb S] [--render-timing]
+#        (default: all; exits 1 when a goal is missed; see bench/README.md)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps test
