@@ -11,7 +11,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
 os.environ.setdefault("VESTRANA_E2E_ARTIFACTS", os.path.join(HERE, "..", "build", "screenshots"))
 
-from vestrana_a11y import ANY_ROLE, BUTTON, AppDirs, FakeSettingsPortal, VestranaApp  # noqa: E402
+from vestrana_a11y import ANY_ROLE, BUTTON, RADIO, AppDirs, FakeSettingsPortal, VestranaApp  # noqa: E402
 
 OUT = os.path.join(HERE, "..", "docs", "screenshots")
 
@@ -29,9 +29,9 @@ def main():
         app = VestranaApp(dirs).start()
         try:
             app.press(BUTTON, "Durata curentă: 1 min. Apasă pentru a schimba.")
-            app.press(BUTTON, "45 sec")
+            app.press(RADIO, "45 sec")
             app.press(BUTTON, "FORMULĂ SPECIALĂ: +. Apasă pentru a schimba.")
-            app.press(BUTTON, "Dumnezeu Tatăl, Formula de binecuvântare a lui Dumnezeu Tatăl")
+            app.press(RADIO, "Dumnezeu Tatăl, Formula de binecuvântare a lui Dumnezeu Tatăl")
             app.find(BUTTON, "FORMULĂ SPECIALĂ: Dumnezeu Tatăl. Apasă pentru a schimba.")
             shoot(app, f"idle-{theme}")
             app.press(BUTTON, "Pornește binecuvântarea")

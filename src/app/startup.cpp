@@ -81,7 +81,14 @@ int runApplication(int argc, char **argv)
         window->raise();
         window->requestActivate();
     };
-    QObject::connect(&instance, &SingleInstance::activationRequested, window, bringToFront);
+    QObject::connect(&instance, &SingleInstance::activationRequested, window,
+                     [bringToFront](const QVariantMap &platformData) {
+                         // Qt reads the token from the environment when it asks the
+                         // compositor to activate the window (xdg-activation on Wayland).
+                         if (const QString token = SingleInstance::activationToken(platformData); !token.isEmpty())
+                             qputenv("XDG_ACTIVATION_TOKEN", token.toUtf8());
+                         bringToFront();
+                     });
     QObject::connect(&mediaSession, &MprisMediaSession::raiseRequested, window, bringToFront);
     window->show();
 

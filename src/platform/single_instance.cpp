@@ -39,7 +39,7 @@ SingleInstance::Role SingleInstance::claim()
 
     QDBusMessage call = QDBusMessage::createMethodCall(busName, objectPath, QStringLiteral("org.freedesktop.Application"),
                                                        QStringLiteral("Activate"));
-    call << QVariantMap();
+    call << launchPlatformData();
     // This process has nothing else to do meanwhile; events still run so the
     // owner can be this very process in tests.
     const QDBusMessage answer = m_bus.call(call, QDBus::BlockWithGui, 5000);
@@ -51,19 +51,41 @@ SingleInstance::Role SingleInstance::claim()
     return Role::Secondary;
 }
 
-void SingleInstance::Activate(const QVariantMap &)
+QVariantMap SingleInstance::launchPlatformData()
 {
-    emit activationRequested();
+    QVariantMap data;
+    if (const QString token = qEnvironmentVariable("XDG_ACTIVATION_TOKEN"); !token.isEmpty())
+        data.insert(QStringLiteral("activation-token"), token);
+    if (const QString id = qEnvironmentVariable("DESKTOP_STARTUP_ID"); !id.isEmpty())
+        data.insert(QStringLiteral("desktop-startup-id"), id);
+    return data;
 }
 
-void SingleInstance::Open(const QStringList &, const QVariantMap &)
+QString SingleInstance::activationToken(const QVariantMap &platformData)
 {
-    emit activationRequested();
+    // Desktops that only know startup notification send its id, which the
+    // activation protocol accepts as a token too.
+    for (const auto *key : {"activation-token", "desktop-startup-id"}) {
+        const QVariant value = platformData.value(QLatin1String(key));
+        if (value.typeId() == QMetaType::QString && !value.toString().isEmpty())
+            return value.toString();
+    }
+    return {};
 }
 
-void SingleInstance::ActivateAction(const QString &, const QVariantList &, const QVariantMap &)
+void SingleInstance::Activate(const QVariantMap &platformData)
 {
-    emit activationRequested();
+    emit activationRequested(platformData);
+}
+
+void SingleInstance::Open(const QStringList &, const QVariantMap &platformData)
+{
+    emit activationRequested(platformData);
+}
+
+void SingleInstance::ActivateAction(const QString &, const QVariantList &, const QVariantMap &platformData)
+{
+    emit activationRequested(platformData);
 }
 
 } // namespace vestrana

@@ -26,6 +26,13 @@ public:
     // instance has been asked to show itself.
     Role claim();
 
+    // What a launch passes in Activate: the token the desktop gave it to
+    // raise a window with ("activation-token" from XDG_ACTIVATION_TOKEN,
+    // "desktop-startup-id" from DESKTOP_STARTUP_ID), when it has one.
+    static QVariantMap launchPlatformData();
+    // The token to raise the window with, from Activate's platform data; empty without one.
+    static QString activationToken(const QVariantMap &platformData);
+
 public slots:
     // org.freedesktop.Application, called by a second launch or the desktop.
     void Activate(const QVariantMap &platformData);
@@ -33,7 +40,8 @@ public slots:
     void ActivateAction(const QString &name, const QVariantList &parameter, const QVariantMap &platformData);
 
 signals:
-    void activationRequested();
+    // platformData as the caller sent it; activationToken() reads it.
+    void activationRequested(const QVariantMap &platformData);
 
 private:
     QDBusConnection m_bus;

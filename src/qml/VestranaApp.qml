@@ -32,4 +32,20 @@ ApplicationWindow {
         anchors.fill: parent
         initialItem: HomeScreen {}
     }
+
+    ShortcutsSheet {
+        id: shortcutsSheet
+        objectName: "shortcutsSheet"
+    }
+
+    Shortcut {
+        sequences: ["F1", "?", "Shift+?"]
+        enabled: !shortcutsSheet.opened
+        autoRepeat: false
+        onActivated: shortcutsSheet.open()
+    }
+
+    ZenFocusGuard {
+        window: pages.Window.window
+    }
 }

@@ -12,7 +12,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from vestrana_a11y import (ANY_ROLE, BUTTON, HEADING, TOGGLE, AppDirs, FakeSettingsPortal,  # noqa: E402
+from vestrana_a11y import (BUTTON, HEADING, RADIO, SPIN, TOGGLE, AppDirs, FakeSettingsPortal,  # noqa: E402
                            VestranaApp, mean_lightness, wait_until)
 
 
@@ -25,11 +25,8 @@ def tile(caption, value):
 
 
 def switch(label, on):
-    return f"{label}: {'activat' if on else 'dezactivat'}. Apasă pentru a comuta."
-
-
-def gender(name):
-    return f"Sunt: {name}. Apasă pentru a comuta."
+    """A switch is named by its label alone; `on` is its checked state, checked apart."""
+    return label
 
 
 FORMULA1 = "Dumnezeu Tatăl, Formula de binecuvântare a lui Dumnezeu Tatăl"
@@ -76,43 +73,44 @@ class ConfigurationTest(unittest.TestCase):
         app.screenshot("home-defaults")
 
         app.press(BUTTON, duration("1 min"))
-        app.find(BUTTON, "1 min, selectat")
-        app.press(BUTTON, "1 m 30 s")
+        app.expect_checked(RADIO, "1 min", True)
+        app.press(RADIO, "1 m 30 s")
         app.find(BUTTON, duration("1 m 30 s"))
-        app.expect_gone(BUTTON, "1 m 30 s, selectat")
+        app.expect_gone(RADIO, "1 m 30 s")
 
         app.press(BUTTON, tile("REPETĂRI", "1×"))
-        app.find(BUTTON, "1, selectat")
-        app.press(BUTTON, "7")
+        app.expect_checked(RADIO, "1", True)
+        app.press(RADIO, "7")
         app.find(BUTTON, tile("REPETĂRI", "7×"))
-        app.expect_gone(BUTTON, "7, selectat")
+        app.expect_gone(RADIO, "7")
 
         # The custom wheel opens on the configured count; confirming keeps it.
         app.press(BUTTON, tile("REPETĂRI", "7×"))
-        app.find(BUTTON, "7, selectat")
-        app.press(BUTTON, "Personalizat")
-        app.expect_gone(BUTTON, "7, selectat")
-        app.find(ANY_ROLE, "Selector de repetări, valoare curentă: 7")
+        app.expect_checked(RADIO, "7", True)
+        app.press(RADIO, "Altă valoare...")
+        app.expect_gone(RADIO, "7")
+        app.expect_value(SPIN, "Repetări", 7)
         app.press(BUTTON, "Confirmă selecția")
         app.expect_gone(BUTTON, "Confirmă selecția")
         app.find(BUTTON, tile("REPETĂRI", "7×"))
 
         app.press(BUTTON, tile("FORMULĂ SPECIALĂ", "+"))
-        app.find(BUTTON, MUSIC_ONLY + ", selectat")
-        app.expect_absent(BUTTON, FORMULA6)
-        app.press(BUTTON, FORMULA1)
+        app.expect_checked(RADIO, MUSIC_ONLY, True)
+        app.expect_absent(RADIO, FORMULA6)
+        app.press(RADIO, FORMULA1)
         app.expect_gone(HEADING, "Formulă")
         app.find(BUTTON, tile("FORMULĂ SPECIALĂ", "Dumnezeu Tatăl"))
 
         # The gender lives on the formula screen; choosing the same formula again leaves it.
         app.press(BUTTON, tile("FORMULĂ SPECIALĂ", "Dumnezeu Tatăl"))
-        app.find(BUTTON, FORMULA1 + ", selectat")
-        app.expect_checked(TOGGLE, gender("Bărbat"), True)
-        app.press(TOGGLE, gender("Bărbat"))
-        app.expect_checked(TOGGLE, gender("Femeie"), False)
-        app.find(BUTTON, FORMULA6)
+        app.expect_checked(RADIO, FORMULA1, True)
+        app.expect_checked(RADIO, "Bărbat", True)
+        app.press(RADIO, "Femeie")
+        app.expect_checked(RADIO, "Femeie", True)
+        app.expect_checked(RADIO, "Bărbat", False)
+        app.find(RADIO, FORMULA6)
         app.screenshot("formula-screen-female")
-        app.press(BUTTON, FORMULA1 + ", selectat")
+        app.press(RADIO, FORMULA1)
         app.expect_gone(HEADING, "Formulă")
         app.find(BUTTON, tile("FORMULĂ SPECIALĂ", "Dumnezeu Tatăl"))
 
@@ -132,9 +130,9 @@ class ConfigurationTest(unittest.TestCase):
         app.expect_checked(TOGGLE, switch("Formulă de mulțumire", False), False)
         app.screenshot("home-restored")
         app.press(BUTTON, tile("FORMULĂ SPECIALĂ", "Dumnezeu Tatăl"))
-        app.find(BUTTON, FORMULA1 + ", selectat")
-        app.expect_checked(TOGGLE, gender("Femeie"), False)
-        app.find(BUTTON, FORMULA6)
+        app.expect_checked(RADIO, FORMULA1, True)
+        app.expect_checked(RADIO, "Femeie", True)
+        app.find(RADIO, FORMULA6)
 
     def test_unreadable_preferences_are_set_aside(self):
         garbage = b"{\"repetitions\": 7,, not json \xff\xfe\n"

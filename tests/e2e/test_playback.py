@@ -12,14 +12,15 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from vestrana_a11y import ANY_ROLE, BUTTON, HEADING, TOGGLE, AppTestCase, wait_until  # noqa: E402
+from vestrana_a11y import ANY_ROLE, BUTTON, HEADING, RADIO, TOGGLE, AppTestCase, wait_until  # noqa: E402
 
 PLAY = "Pornește binecuvântarea"
 FORMULA4 = "Autobinecuvântare, Formula de autobinecuvântare"
 
 
 def switch(label, on):
-    return f"{label}: {'activat' if on else 'dezactivat'}. Apasă pentru a comuta."
+    """A switch is named by its label alone; `on` is its checked state, checked apart."""
+    return label
 
 
 def output_rms(seconds):
@@ -44,15 +45,15 @@ class PlaybackTest(AppTestCase):
     def test_one_repetition_plays_through_to_completion(self):
         app = self.app
         app.press(BUTTON, "Durata curentă: 1 min. Apasă pentru a schimba.")
-        app.press(BUTTON, "45 sec")
+        app.press(RADIO, "45 sec")
         app.press(BUTTON, "FORMULĂ SPECIALĂ: +. Apasă pentru a schimba.")
-        app.press(BUTTON, FORMULA4)
+        app.press(RADIO, FORMULA4)
         app.press(TOGGLE, switch("Gong", False))
         app.press(TOGGLE, switch("Formulă de mulțumire", False))
         app.expect_checked(TOGGLE, switch("Formulă de mulțumire", True), True)
 
         app.press(BUTTON, PLAY)
-        app.find(HEADING, "Vestrana - sesiune în desfășurare")
+        app.find(BUTTON, "Oprește")
         app.find(ANY_ROLE, "Repetarea curentă 1 din 1")
         app.find(BUTTON, "Pauză")
         app.find(BUTTON, "Oprește")
@@ -66,7 +67,6 @@ class PlaybackTest(AppTestCase):
         app.expect_absent(BUTTON, "Oprește")
         app.press(BUTTON, "Înapoi")
         app.find(BUTTON, PLAY)
-        app.find(HEADING, "Vestrana - aplicație pentru vestrana")
 
     def test_media_controls_steer_the_session(self):
         app = self.app
@@ -85,7 +85,6 @@ class PlaybackTest(AppTestCase):
 
         playerctl("stop")
         app.find(BUTTON, PLAY)
-        app.find(HEADING, "Vestrana - aplicație pentru vestrana")
         wait_until(lambda: playerctl("status") == "Stopped", "playerctl to see the stop")
 
 

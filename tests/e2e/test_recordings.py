@@ -15,10 +15,10 @@ import pyatspi
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from vestrana_a11y import ANY_ROLE, BUTTON, HEADING, AppTestCase, _reachable_nodes, wait_until  # noqa: E402
+from vestrana_a11y import ANY_ROLE, BUTTON, HEADING, RADIO, AppTestCase, _reachable_nodes, wait_until  # noqa: E402
 
 FORMULA_TILE = "FORMULĂ SPECIALĂ: {}. Apasă pentru a schimba."
-MUSIC_ONLY_SELECTED = "Fără formulă, Doar muzica de binecuvântare, selectat"
+MUSIC_ONLY = "Fără formulă, Doar muzica de binecuvântare"
 MENU_ENTRY = (pyatspi.ROLE_MENU_ITEM,)
 
 
@@ -38,7 +38,7 @@ class RecordingsTest(AppTestCase):
         def rows():
             self.app.root.clear_cache()
             return [n for n in _reachable_nodes(self.app.root)
-                    if n.getRole() == pyatspi.ROLE_PUSH_BUTTON and n.name.startswith(prefix)] or None
+                    if n.getRole() == pyatspi.ROLE_RADIO_BUTTON and n.name.startswith(prefix)] or None
         try:
             return wait_until(rows, f"a row named {prefix!r}...")[0]
         except AssertionError as e:
@@ -57,7 +57,7 @@ class RecordingsTest(AppTestCase):
 
     def record(self, name, seconds=2.5):
         """Records a take on the formula screen and saves it under name."""
-        self.app.press(BUTTON, "Adaugă înregistrare nouă")
+        self.app.press(BUTTON, "+ Nou")
         self.app.press(BUTTON, "Începe")
         time.sleep(seconds)
         self.app.press(BUTTON, "Oprește")
@@ -80,7 +80,7 @@ class RecordingsTest(AppTestCase):
 
     def select(self, name):
         """Chooses a recording by its name on the formula screen."""
-        self.app.press(BUTTON, self.row_starting(f"{name}, 0:0").name)
+        self.app.press(RADIO, self.row_starting(f"{name}, 0:0").name)
         self.back_home(name)
 
     def stored_preferences(self):
@@ -91,7 +91,7 @@ class RecordingsTest(AppTestCase):
         app = self.app
         app.press(BUTTON, FORMULA_TILE.format("+"))
         tile = self.record("Formula mea")
-        self.assertNotIn("selectat", tile.name)
+        self.assertFalse(tile.getState().contains(pyatspi.STATE_CHECKED))
         self.assertEqual(len(self.recordings_on_disk()), 1)
 
         self.select("Formula mea")
@@ -116,7 +116,7 @@ class RecordingsTest(AppTestCase):
         self.type_name("Formula de seara")
         app.press(BUTTON, "Salvează")
         app.expect_gone(HEADING, "Redenumește")
-        self.assertTrue(self.row_starting("Formula de seara, 0:0").name.endswith(", selectat"))
+        self.assertTrue(self.row_starting("Formula de seara, 0:0").getState().contains(pyatspi.STATE_CHECKED))
         app.expect_absent(BUTTON, "Opțiuni pentru Formula mea")
         app.press(BUTTON, "Înapoi")
         self.back_home("Formula de seara")
@@ -128,7 +128,7 @@ class RecordingsTest(AppTestCase):
         app.find(ANY_ROLE, "Ești sigur că vrei să ștergi \"Formula de seara\"? "
                            "Această acțiune nu poate fi anulată.")
         app.press(BUTTON, "Șterge")
-        app.find(BUTTON, MUSIC_ONLY_SELECTED)
+        app.expect_checked(RADIO, MUSIC_ONLY, True)
         app.expect_gone(BUTTON, "Opțiuni pentru Formula de seara")
         self.assertEqual([n for n in app.reachable_names() if "Opțiuni pentru" in n], [])
         self.assertEqual(os.listdir(self.recordings_dir), [])
@@ -151,7 +151,7 @@ class RecordingsTest(AppTestCase):
         before = wait_until(both_stored, "both recordings and the selection in preferences.json")
 
         app.press(BUTTON, FORMULA_TILE.format("Prima"))
-        app.press(BUTTON, "Adaugă înregistrare nouă")
+        app.press(BUTTON, "+ Nou")
         app.press(BUTTON, "Începe")
         app.find(BUTTON, "Oprește")
         part = wait_until(lambda: [p for p in self.takes_in_progress() if os.path.getsize(p) > 0],

@@ -21,8 +21,12 @@ from gi.repository import GLib
 
 BUTTON = (pyatspi.ROLE_PUSH_BUTTON,)
 HEADING = (pyatspi.ROLE_HEADING,)
-# A switch row or the gender row: a button that also reports a toggled state.
-TOGGLE = (pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_TOGGLE_BUTTON, pyatspi.ROLE_CHECK_BOX)
+# A switch row: a check box named by its label, its state the checked state.
+TOGGLE = (pyatspi.ROLE_CHECK_BOX,)
+# An option of a group (formula rows, chips, counts, genders): checked when chosen.
+RADIO = (pyatspi.ROLE_RADIO_BUTTON,)
+# The custom-repetitions wheel: a spin button with the value interface.
+SPIN = (pyatspi.ROLE_SPIN_BUTTON,)
 ANY_ROLE = None
 
 WINDOW_TIMEOUT = 30.0
@@ -48,20 +52,24 @@ def wait_until(predicate, what, timeout=TIMEOUT):
         time.sleep(POLL_INTERVAL)
 
 
-def _reachable_nodes(node):
+def _reachable_nodes(node, clipped_group_ok=False):
     """The nodes a screen reader can reach: those on the shown page, dialog or sheet.
 
     Qt reports an item clipped out of a scrolling list as invisible, like a hidden
     one, so a node counts while all of its ancestors are visible; the subtree of
-    an invisible node (a page underneath, a closed sheet) is left out.
+    an invisible node (a page underneath, a closed sheet) is left out. A group
+    (of radio buttons) clipped out of a list is walked into all the same: its
+    members are reachable as the clipped controls beside it are.
     """
     yield node
-    if not node.getState().contains(pyatspi.STATE_VISIBLE):
+    if not node.getState().contains(pyatspi.STATE_VISIBLE) and not (
+            clipped_group_ok and node.getRole() in (pyatspi.ROLE_PANEL, pyatspi.ROLE_GROUPING)):
         return
+    shown = node.getState().contains(pyatspi.STATE_VISIBLE)
     for i in range(node.childCount):
         child = node.getChildAtIndex(i)
         if child is not None:
-            yield from _reachable_nodes(child)
+            yield from _reachable_nodes(child, clipped_group_ok=shown)
 
 
 class AppDirs:
@@ -208,6 +216,12 @@ class VestranaApp:
         node = self.find(roles, name, timeout)
         wait_until(lambda: node.getState().contains(pyatspi.STATE_CHECKED) == checked,
                    f"{self._describe(roles, name)} to report checked={checked}", timeout)
+
+    def expect_value(self, roles, name, value, timeout=TIMEOUT):
+        """The node's value interface reports value."""
+        node = self.find(roles, name, timeout)
+        wait_until(lambda: node.queryValue().currentValue == value,
+                   f"{self._describe(roles, name)} to report the value {value}", timeout)
 
     # --- pixels ---
 

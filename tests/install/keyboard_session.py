@@ -13,7 +13,7 @@ import pyatspi
 sys.path.insert(0, os.path.join(os.environ["VESTRANA_SOURCE_DIR"], "tests", "e2e"))
 
 from test_playback import output_rms  # noqa: E402
-from vestrana_a11y import ANY_ROLE, BUTTON, HEADING, TOGGLE, AppTestCase, _reachable_nodes, wait_until  # noqa: E402
+from vestrana_a11y import ANY_ROLE, BUTTON, RADIO, TOGGLE, AppTestCase, _reachable_nodes, wait_until  # noqa: E402
 
 PLAY = "Pornește binecuvântarea"
 FORMULA_TILE = "FORMULĂ SPECIALĂ: +. Apasă pentru a schimba."
@@ -21,7 +21,8 @@ DURATION = "Durata curentă: 1 min. Apasă pentru a schimba."
 
 
 def switch(label, on):
-    return f"{label}: {'activat' if on else 'dezactivat'}. Apasă pentru a comuta."
+    """A switch is named by its label alone; `on` is its checked state, checked apart."""
+    return label
 
 
 class KeyboardSessionTest(AppTestCase):
@@ -71,9 +72,9 @@ class KeyboardSessionTest(AppTestCase):
         # The formula screen opens with Enter and closes with Escape.
         self.tab_to(FORMULA_TILE)
         self.key("Return")
-        app.find(BUTTON, "Autobinecuvântare, Formula de autobinecuvântare")
+        app.find(RADIO, "Autobinecuvântare, Formula de autobinecuvântare")
         self.key("Escape")
-        app.expect_gone(BUTTON, "Autobinecuvântare, Formula de autobinecuvântare")
+        app.expect_gone(RADIO, "Autobinecuvântare, Formula de autobinecuvântare")
 
         # Space toggles a switch that has the focus.
         self.tab_to(switch("Gong", False))
@@ -85,14 +86,14 @@ class KeyboardSessionTest(AppTestCase):
         # Play with Enter; Space pauses and resumes; Escape stops.
         self.tab_to(PLAY)
         self.key("Return")
-        app.find(HEADING, "Vestrana - sesiune în desfășurare")
+        app.find(BUTTON, "Oprește")
         app.find(BUTTON, "Pauză")
         self.key("space")
         app.find(BUTTON, "Continuă")
         self.key("space")
         app.find(BUTTON, "Pauză")
         self.key("Escape")
-        app.find(HEADING, "Vestrana - aplicație pentru vestrana")
+        app.find(BUTTON, PLAY)
 
         # A whole session (one minute of music), then Escape acts as "Înapoi".
         self.tab_to(PLAY)
@@ -103,7 +104,6 @@ class KeyboardSessionTest(AppTestCase):
                    timeout=20)
         app.find(ANY_ROLE, "Sesiune completă. 1 repetare de 1 min finalizată.", timeout=120)
         self.key("Escape")
-        app.find(HEADING, "Vestrana - aplicație pentru vestrana")
         app.find(BUTTON, PLAY)
 
 

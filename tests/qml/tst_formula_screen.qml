@@ -53,7 +53,7 @@ TestCase {
         verify(list.contentHeight > list.height)
         compare(list.contentY, 0)
         const toggle = findChild(screen, "genderToggle")
-        toggle.forceActiveFocus()
+        findChild(screen, SessionConfigNotifier.state.isMale ? "maleSegment" : "femaleSegment").forceActiveFocus()
         tryVerify(() => {
             const top = toggle.mapToItem(list, 0, 0).y
             return top >= 0 && top + toggle.height <= list.height
@@ -101,20 +101,56 @@ TestCase {
         compare(findChild(row, "optionTitle").text, data.title)
         compare(row.subtitle, data.subtitle)
         compare(row.Accessible.name, data.title + ", " + data.subtitle)
-        compare(row.Accessible.role, Accessible.Button)
+        compare(row.Accessible.role, Accessible.RadioButton)
         for (const r of rows())
             verify(r.title.indexOf("\n") < 0, r.title)
     }
 
+    // The selection is the radio buttons' checked state; the names stay as shown.
     function test_musicOnlyIsSelectedWithoutAFormula() {
-        compare(musicOnly().Accessible.name, "Fără formulă, Doar muzica de binecuvântare, selectat")
-        compare(rows().filter((r) => r.selected).length, 0)
-        SessionConfigNotifier.updateFormula("formula3")
         compare(musicOnly().Accessible.name, "Fără formulă, Doar muzica de binecuvântare")
-        const selected = rows().filter((r) => r.selected)
+        verify(musicOnly().Accessible.checked)
+        compare(rows().filter((r) => r.Accessible.checked).length, 0)
+        SessionConfigNotifier.updateFormula("formula3")
+        verify(!musicOnly().Accessible.checked)
+        const selected = rows().filter((r) => r.Accessible.checked)
         compare(selected.length, 1)
         compare(selected[0].formulaId, "formula3")
-        verify(selected[0].Accessible.name.endsWith(", selectat"))
+        compare(selected[0].Accessible.name, selected[0].title + ", " + selected[0].subtitle)
+    }
+
+    // The list is one Tab stop, its selected row; the arrows walk the rows
+    // without choosing, and Space chooses.
+    function test_arrowKeysWalkTheRows() {
+        SessionConfigNotifier.updateFormula("formula2")
+        const tabStops = [musicOnly()].concat(rows()).filter((r) => r.activeFocusOnTab)
+        compare(tabStops.length, 1)
+        compare(tabStops[0].formulaId, "formula2")
+        tabStops[0].forceActiveFocus()
+        keyClick(Qt.Key_Down)
+        verify(rows().find((r) => r.formulaId === "formula3").activeFocus)
+        keyClick(Qt.Key_Up)
+        keyClick(Qt.Key_Up)
+        keyClick(Qt.Key_Up)
+        verify(musicOnly().activeFocus)
+        keyClick(Qt.Key_Up) // wraps round to the last row
+        verify(rows()[rows().length - 1].activeFocus)
+        compare(SessionConfigNotifier.state.formulaId, "formula2")
+        compare(stack.depth, 2)
+        keyClick(Qt.Key_Down)
+        keyClick(Qt.Key_Down)
+        keyClick(Qt.Key_Space)
+        compare(SessionConfigNotifier.state.formulaId, "formula1")
+        tryCompare(stack, "depth", 1)
+    }
+
+    // A configured formula the list does not show leaves music only as the Tab stop.
+    function test_unlistedChoiceKeepsATabStop() {
+        SessionConfigNotifier.toggleGender()
+        SessionConfigNotifier.updateFormula("formula6")
+        SessionConfigNotifier.toggleGender()
+        verify(musicOnly().activeFocusOnTab)
+        compare(rows().filter((r) => r.activeFocusOnTab).length, 0)
     }
 
     function test_choosingStoresAndCloses_data() {
@@ -142,18 +178,44 @@ TestCase {
     }
 
     function test_eitherSegmentSwitchesTheGender(data) {
-        const toggle = findChild(screen, "genderToggle")
         revealGender()
-        compare(toggle.Accessible.name, "Sunt: Bărbat. Apasă pentru a comuta.")
-        verify(toggle.Accessible.checked)
         mouseClick(findChild(screen, data.segment))
         compare(SessionConfigNotifier.state.isMale, false)
-        compare(toggle.Accessible.name, "Sunt: Femeie. Apasă pentru a comuta.")
-        verify(!toggle.Accessible.checked)
         compare(rows().length, 8)
-        toggle.Accessible.toggleAction()
-        compare(SessionConfigNotifier.state.isMale, true)
         compare(stack.depth, 2) // the gender switch keeps the screen open
+    }
+
+    // To the keyboard and a screen reader the genders are two radio buttons:
+    // pressing one chooses it (pressing the chosen one changes nothing), the
+    // arrows move the choice, and the group is named by its label.
+    function test_genderRadios() {
+        const group = findChild(screen, "genderToggle")
+        const male = findChild(screen, "maleSegment")
+        const female = findChild(screen, "femaleSegment")
+        compare(group.Accessible.role, Accessible.Grouping)
+        compare(group.Accessible.name, "Sunt:")
+        compare([male.Accessible.role, male.Accessible.name, male.Accessible.checked],
+                [Accessible.RadioButton, "Bărbat", true])
+        compare([female.Accessible.role, female.Accessible.name, female.Accessible.checked],
+                [Accessible.RadioButton, "Femeie", false])
+        verify(male.activeFocusOnTab && !female.activeFocusOnTab)
+
+        male.Accessible.pressAction()
+        compare(SessionConfigNotifier.state.isMale, true)
+        female.Accessible.pressAction()
+        compare(SessionConfigNotifier.state.isMale, false)
+        verify(female.Accessible.checked && !male.Accessible.checked)
+
+        revealGender()
+        verify(female.activeFocus)
+        keyClick(Qt.Key_Left)
+        verify(male.activeFocus)
+        compare(SessionConfigNotifier.state.isMale, true)
+        keyClick(Qt.Key_Space)
+        compare(SessionConfigNotifier.state.isMale, true)
+        keyClick(Qt.Key_Right)
+        compare(SessionConfigNotifier.state.isMale, false)
+        compare(stack.depth, 2)
     }
 
     function test_genderSwitchKeepsTheFormula() {
@@ -193,11 +255,13 @@ TestCase {
         const section = findChild(screen, "recordingsSection")
         verify(section)
         verify(section.visible)
-        const column = findChild(screen, "formulaColumn")
-        const order = Array.from(column.children)
+        // The recordings close the radio group of choices; the gender block follows it.
+        const choices = findChild(screen, "choices")
+        const order = Array.from(choices.children)
         const lastRow = rows()[rows().length - 1]
         const at = order.indexOf(section)
         verify(at > order.findIndex((c) => c === lastRow.parent))
-        verify(at < order.indexOf(findChild(screen, "genderBlock")))
+        const outer = Array.from(findChild(screen, "formulaColumn").children)
+        verify(outer.indexOf(choices) < outer.indexOf(findChild(screen, "genderBlock")))
     }
 }

@@ -61,12 +61,15 @@ TestCase {
 
     function test_viewFollowsThePhase_data() {
         return [
-            { tag: "idle", phase: PlaybackPhase.Idle, view: "idle" },
-            { tag: "formula", phase: PlaybackPhase.Formula, view: "playback" },
-            { tag: "music", phase: PlaybackPhase.Music, view: "playback" },
-            { tag: "bell", phase: PlaybackPhase.Bell, view: "playback" },
-            { tag: "thanksgiving", phase: PlaybackPhase.ThanksgivingFormula, view: "playback" },
-            { tag: "complete", phase: PlaybackPhase.Complete, view: "completion" },
+            { tag: "idle", phase: PlaybackPhase.Idle, view: "idle", line: "" },
+            { tag: "formula", phase: PlaybackPhase.Formula, view: "playback",
+              line: "Repetarea 2 din 3: se redă formula" },
+            { tag: "music", phase: PlaybackPhase.Music, view: "playback",
+              line: "Repetarea 2 din 3: muzică de binecuvântare" },
+            { tag: "bell", phase: PlaybackPhase.Bell, view: "playback", line: "Repetarea 2 din 3: gong" },
+            { tag: "thanksgiving", phase: PlaybackPhase.ThanksgivingFormula, view: "playback",
+              line: "Se redă formula de mulțumire" },
+            { tag: "complete", phase: PlaybackPhase.Complete, view: "completion", line: "Sesiune completă" },
         ]
     }
 
@@ -75,11 +78,15 @@ TestCase {
         compare(item("idleView").visible, data.view === "idle")
         compare(item("playbackView").active, data.view === "playback")
         compare(item("completionView").active, data.view === "completion")
+        // Each step and the end change the status line a screen reader announces.
+        const line = item("statusLine")
+        compare(line.Accessible.role, Accessible.StatusBar)
+        compare(line.visible ? line.Accessible.name : "", data.line)
         if (data.view === "playback") {
             const header = item("playbackHeader")
             compare(header.text, "VESTRANA")
             compare(header.Accessible.role, Accessible.Heading)
-            compare(header.Accessible.name, "Vestrana - sesiune în desfășurare")
+            compare(header.Accessible.name, "Vestrana")
             compare(item("cycleCounter").Accessible.name, "Repetarea curentă 2 din 3")
         }
         // A failed state source shows the idle view.
@@ -117,8 +124,20 @@ TestCase {
             verify(Qt.colorEqual(name.color, Theme.zen.textSecondary))
         const text = findChild(home, "formulaText")
         compare(!!text && text.visible, data.text)
-        if (data.text)
+        if (data.text) {
             compare(text.Accessible.name, "Textul formulei: Comuniune cu\nBrahman")
+            // The words themselves are a text of their own inside it.
+            const words = findChild(text, "formulaWords")
+            const block = findChild(text, "formulaWordsBlock")
+            compare([block.Accessible.role, block.Accessible.name], [Accessible.StaticText, words.text])
+            verify(words.text.length > 40)
+            compare(item("statusLine").Accessible.name, "Repetarea 2 din 3: se redă formula Comuniune cu Brahman")
+        }
+        // Every line shown is reachable by its own text.
+        if (status)
+            compare([status.Accessible.role, status.Accessible.name], [Accessible.StaticText, data.status])
+        if (data.name)
+            compare(name.Accessible.name, "Comuniune cu Brahman")
         compare(item("progressDisplay").visible, data.progress)
     }
 
@@ -335,20 +354,48 @@ TestCase {
         tryVerify(() => !PlaybackStateHolder.state.isPlaying)
         keyClick(Qt.Key_Space)
         tryVerify(() => PlaybackStateHolder.state.isPlaying)
-        // Space toggles even with the stop button focused; Enter presses what has the focus.
-        item("stopButton").forceActiveFocus()
+        // Where no button has the focus, Space pauses for the whole window.
+        home.forceActiveFocus()
         keyClick(Qt.Key_Space)
         tryVerify(() => !PlaybackStateHolder.state.isPlaying)
-        verify(phaseIs(PlaybackPhase.Music))
-
-        keyClick(Qt.Key_Escape)
+        keyClick(Qt.Key_Space)
+        tryVerify(() => PlaybackStateHolder.state.isPlaying)
+        // Space on the focused stop button stops; the focus goes to the play button.
+        item("stopButton").forceActiveFocus()
+        keyClick(Qt.Key_Space)
         tryVerify(() => phaseIs(PlaybackPhase.Idle))
         tryVerify(() => testCase.Window.activeFocusItem === item("playButton"))
+
+        // Enter presses what has the focus; Escape stops.
+        keyClick(Qt.Key_Return)
+        tryVerify(() => phaseIs(PlaybackPhase.Music) && PlaybackStateHolder.state.isPlaying)
+        keyClick(Qt.Key_Escape)
+        tryVerify(() => phaseIs(PlaybackPhase.Idle))
 
         // In the completion view Escape goes back.
         PlaybackDriver.publish(PlaybackPhase.Complete, 0, 60000000, 1, 1, false)
         keyClick(Qt.Key_Escape)
         tryVerify(() => phaseIs(PlaybackPhase.Idle))
+    }
+
+    // The keyboard's media keys, pressed in the window, wherever the focus is.
+    function test_mediaKeys() {
+        KeyDriver.click(Qt.Key_MediaPlay)
+        tryVerify(() => phaseIs(PlaybackPhase.Music) && PlaybackStateHolder.state.isPlaying)
+        KeyDriver.click(Qt.Key_MediaPause)
+        tryVerify(() => !PlaybackStateHolder.state.isPlaying)
+        KeyDriver.click(Qt.Key_MediaPause) // already paused: nothing
+        KeyDriver.click(Qt.Key_MediaTogglePlayPause)
+        tryVerify(() => PlaybackStateHolder.state.isPlaying)
+        KeyDriver.click(Qt.Key_MediaTogglePlayPause)
+        tryVerify(() => !PlaybackStateHolder.state.isPlaying)
+        KeyDriver.click(Qt.Key_MediaPlay)
+        tryVerify(() => PlaybackStateHolder.state.isPlaying)
+        KeyDriver.click(Qt.Key_MediaStop)
+        tryVerify(() => phaseIs(PlaybackPhase.Idle))
+        // From idle the toggle starts the configured session too.
+        KeyDriver.click(Qt.Key_MediaTogglePlayPause)
+        tryVerify(() => phaseIs(PlaybackPhase.Music) && PlaybackStateHolder.state.isPlaying)
     }
 
     function test_keyboardLeavesOtherPagesAlone() {

@@ -49,7 +49,7 @@ TestCase {
     }
 
     function switchRow(label) {
-        return H.findAll(item("switches"), "toggleRow").find((r) => r.Accessible.name.startsWith(label + ":"))
+        return H.findAll(item("switches"), "toggleRow").find((r) => r.Accessible.name === label)
     }
 
     function openSheet(tileName, sheetName) {
@@ -65,10 +65,8 @@ TestCase {
         compare(item("repetitionsTile").value, "1×")
         compare(item("formulaTile").value, "+")
         verify(Qt.colorEqual(findChild(item("formulaTile"), "valueText").color, Theme.zen.textSecondary))
-        compare(switchRow("Gong").Accessible.name, "Gong: dezactivat. Apasă pentru a comuta.")
-        compare(switchRow("Muzică de fundal").Accessible.name, "Muzică de fundal: activat. Apasă pentru a comuta.")
-        compare(switchRow("Formulă de mulțumire").Accessible.name,
-                "Formulă de mulțumire: dezactivat. Apasă pentru a comuta.")
+        compare(["Gong", "Muzică de fundal", "Formulă de mulțumire"].map((l) => switchRow(l).Accessible.checked),
+                [false, true, false])
         compare(item("playButton").Accessible.name, "Pornește binecuvântarea")
     }
 
@@ -76,7 +74,7 @@ TestCase {
         const header = item("header")
         compare(header.text, "VESTRANA")
         compare(header.Accessible.role, Accessible.Heading)
-        compare(header.Accessible.name, "Vestrana - aplicație pentru vestrana")
+        compare(header.Accessible.name, "Vestrana")
         compare(header.role, ZenText.LargeTitle)
     }
 
@@ -128,7 +126,8 @@ TestCase {
         const sheet = openSheet("repetitionsTile", "repetitionsSheet")
         compare(sheet.title, "Repetări")
         const cells = H.findAll(sheet.contentItem, "repetitionCell")
-        compare(cells[0].Accessible.name, "1, selectat")
+        compare(cells[0].Accessible.name, "1")
+        verify(cells[0].Accessible.checked)
         mouseClick(cells.find((c) => c.Accessible.name === "7"))
         compare(SessionConfigNotifier.state.repetitions, 7)
         tryCompare(sheet, "visible", false)
@@ -175,6 +174,38 @@ TestCase {
         tryCompare(sheet, "visible", false)
         compare(SessionConfigNotifier.state.repetitions, 1)
         verify(!item("customRepetitionsPicker").visible)
+    }
+
+    // Closing a sheet or the wheel hands the focus back to the tile that opened
+    // it, the wheel too although a sheet opened it.
+    function test_focusReturnsToTheOpener_data() {
+        return [
+            { tag: "duration sheet", opener: "timeDisplay", sheet: "durationSheet", custom: false },
+            { tag: "repetitions sheet", opener: "repetitionsTile", sheet: "repetitionsSheet", custom: false },
+            { tag: "custom wheel", opener: "repetitionsTile", sheet: "repetitionsSheet", custom: true },
+        ]
+    }
+
+    function test_focusReturnsToTheOpener(data) {
+        const opener = item(data.opener)
+        opener.forceActiveFocus()
+        keyClick(Qt.Key_Return)
+        const sheet = item(data.sheet)
+        tryCompare(sheet, "opened", true)
+        let popup = sheet
+        if (data.custom) {
+            const custom = findChild(sheet.contentItem, "customRepetitions")
+            custom.forceActiveFocus()
+            keyClick(Qt.Key_Space)
+            popup = item("customRepetitionsPicker")
+            tryCompare(popup, "opened", true)
+            tryVerify(() => !sheet.visible)
+        }
+        keyClick(Qt.Key_Escape)
+        tryCompare(popup, "visible", false)
+        tryVerify(() => opener.activeFocus)
+        wait(50)
+        verify(opener.activeFocus, "the focus stays on the opener")
     }
 
     function test_formulaTileOpensTheFormulaScreen() {

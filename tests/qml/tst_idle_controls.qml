@@ -176,7 +176,9 @@ TestCase {
     function test_rowTapAsksForTheInverse(data) {
         const group = makeGroup([data.value])
         const row = H.findAll(group, "toggleRow")[0]
-        compare(row.Accessible.name, "Rând 0: " + data.state + ". Apasă pentru a comuta.")
+        // A check box named by its label; the state is the checked state alone.
+        compare(row.Accessible.role, Accessible.CheckBox)
+        compare(row.Accessible.name, "Rând 0")
         verify(row.Accessible.checkable)
         compare(row.Accessible.checked, data.value)
         compare(findChild(row, "toggleSwitch").checked, data.value)

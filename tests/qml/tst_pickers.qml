@@ -70,11 +70,13 @@ TestCase {
 
     function test_durationChipsMarkTheSelectedPreset(data) {
         const picker = createTemporaryObject(durationPicker, testCase, { selectedDurationUs: data.seconds * second })
-        const names = chips(picker).map((c) => c.Accessible.name)
-        const expected = ["45 sec", "1 min", "1 m 30 s", "2 min", "3 min"]
-            .map((l) => l === data.selected ? l + ", selectat" : l)
-        compare(names, expected)
-        compare(chips(picker).filter((c) => c.isSelected).length, data.selected ? 1 : 0)
+        compare(chips(picker).map((c) => c.Accessible.name), ["45 sec", "1 min", "1 m 30 s", "2 min", "3 min"])
+        compare(chips(picker).filter((c) => c.Accessible.checked).map((c) => c.Accessible.name),
+                data.selected ? [data.selected] : [])
+        verify(chips(picker).every((c) => c.Accessible.role === Accessible.RadioButton))
+        // One Tab stop: the selected chip, or the first without one.
+        compare(chips(picker).filter((c) => c.activeFocusOnTab).map((c) => c.Accessible.name),
+                [data.selected || "45 sec"])
     }
 
     function test_everyChipReportsItsDuration() {
@@ -105,7 +107,20 @@ TestCase {
         const picker = createTemporaryObject(repetitionsPicker, testCase, { currentValue: 7 })
         waitForRendering(picker)
         const cells = H.findAll(picker, "repetitionCell")
-        compare(cells.map((c) => c.Accessible.name), ["1", "2", "3", "5", "7, selectat", "9", "21", "49"])
+        compare(cells.map((c) => c.Accessible.name), ["1", "2", "3", "5", "7", "9", "21", "49"])
+        compare(cells.filter((c) => c.Accessible.checked).map((c) => c.Accessible.name), ["7"])
+        // The arrows walk the counts, then "Altă valoare...", without choosing.
+        watch(picker, "selected")
+        cells[4].forceActiveFocus()
+        keyClick(Qt.Key_Right)
+        verify(cells[5].activeFocus)
+        keyClick(Qt.Key_Left)
+        keyClick(Qt.Key_Left)
+        verify(cells[3].activeFocus)
+        cells[7].forceActiveFocus()
+        keyClick(Qt.Key_Down)
+        verify(findChild(picker, "customRepetitions").activeFocus)
+        compare(spy.count, 0)
         // Four to a row, each 1.3 times as wide as high.
         compare(cells.slice(0, 4).map((c) => c.y), [0, 0, 0, 0])
         verify(cells[4].y > cells[3].y)
@@ -120,8 +135,8 @@ TestCase {
 
     function test_customButtonTellsANonPresetValue_data() {
         return [
-            { tag: "preset", value: 21, name: "Personalizat", highlighted: 1 },
-            { tag: "custom", value: 4, name: "Personalizat, selectat: 4", highlighted: 0 },
+            { tag: "preset", value: 21, name: "Altă valoare...", highlighted: 1 },
+            { tag: "custom", value: 4, name: "Altă valoare...: 4", highlighted: 0 },
         ]
     }
 
@@ -129,6 +144,7 @@ TestCase {
         const picker = createTemporaryObject(repetitionsPicker, testCase, { currentValue: data.value })
         const custom = findChild(picker, "customRepetitions")
         compare(custom.Accessible.name, data.name)
+        compare(custom.Accessible.checked, data.highlighted === 0)
         compare(H.findAll(picker, "repetitionCell").filter((c) => c.isSelected).length, data.highlighted)
         watch(picker, "customTap")
         mouseClick(custom)
@@ -158,7 +174,11 @@ TestCase {
         compare(wheel.wrap, false)
         compare(wheel.height, 200)
         compare(wheel.currentIndex, data.value - 1)
-        compare(wheel.Accessible.name, "Selector de repetări, valoare curentă: " + data.value)
+        const spin = findChild(dialog, "repetitionsSpinBox")
+        compare(spin.Accessible.role, Accessible.SpinBox)
+        compare(spin.Accessible.name, "Repetări")
+        compare([spin.minimumValue, spin.value, spin.maximumValue], [1, data.value, 49])
+        compare(dialog.title, "Alege repetările")
         compare(dialog.header.text, "Alege repetările")
         compare(dialog.header.Accessible.role, Accessible.Heading)
         // Confirming without turning the wheel gives back the value it opened with.
@@ -176,10 +196,16 @@ TestCase {
         keyClick(Qt.Key_Down)
         keyClick(Qt.Key_Down)
         tryCompare(dialog, "choice", 6)
-        // The label keeps the value it was opened with.
-        compare(wheel.Accessible.name, "Selector de repetări, valoare curentă: 4")
+        // The value a screen reader reads follows the wheel, and one it writes turns it.
+        const spin = findChild(dialog, "repetitionsSpinBox")
+        compare(spin.value, 6)
+        spin.value = 9
+        tryCompare(wheel, "currentIndex", 8)
+        compare(dialog.choice, 9)
+        spin.Accessible.increaseAction()
+        compare(dialog.choice, 10)
         findChild(dialog.footer, "confirmButton").Accessible.pressAction()
-        compare(reported(), [6])
+        compare(reported(), [10])
     }
 
     function test_cancelGivesNothing_data() {
@@ -215,7 +241,8 @@ TestCase {
 
     function test_sheetFrame() {
         const s = openSheet()
-        compare(s.contentItem.Accessible.name, "Repetări")
+        // The sheet's own item is the dialog a screen reader meets, titled as the sheet.
+        compare(s.contentItem.parent.title, "Repetări")
         compare(findChild(s.contentItem, "sheetTitle").text, "Repetări")
         verify(findChild(s.contentItem, "dragHandle").Accessible.ignored)
         // As high as its content; nothing to scroll.

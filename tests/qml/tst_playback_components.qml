@@ -122,6 +122,11 @@ TestCase {
         const parts = data.text.split(" / ")
         compare(c.progress.Accessible.name, "Timp scurs: " + parts[0] + ". Timp total: " + parts[1] + ".")
         verify(findChild(c.progress, "timeText").Accessible.ignored)
+        // The progress bar's value: whole milliseconds as seconds, never past the total.
+        compare(c.progress.Accessible.role, Accessible.ProgressBar)
+        compare(c.progress.minimumValue, 0)
+        compare(c.progress.maximumValue, Math.floor(data.total * 1000) / 1000)
+        fuzzyCompare(c.progress.value, Math.min(data.total, Math.floor(data.position * 1000) / 1000), 1e-9)
         fuzzyCompare(c.progress.fraction, data.fraction, 1e-9)
         const track = findChild(c.progress, "track")
         compare(track.width, 200)

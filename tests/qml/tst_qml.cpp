@@ -12,6 +12,8 @@
 #include "services/recording_service.h"
 
 #include <QDir>
+#include <QGuiApplication>
+#include <QTest>
 #include <QFile>
 #include <QQmlEngine>
 #include <QQuickStyle>
@@ -86,6 +88,24 @@ private:
     test::FakeAudioPlayer *m_player;
 };
 
+// Keys QML's keyClick cannot send (it asserts on keys without a character,
+// such as the media keys): pressed and released in the focused window, through
+// the same path as a real key, shortcuts included.
+class KeyDriver : public QObject
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE void click(int key)
+    {
+        QWindow *window = QGuiApplication::focusWindow();
+        if (!window) {
+            qWarning("KeyDriver: no focused window");
+            return;
+        }
+        QTest::sendKeyEvent(QTest::Click, window, Qt::Key(key), QString(), Qt::NoModifier);
+    }
+};
+
 // What the recording tests steer: the scripted microphone, the take clock
 // and the folder the takes are written to. One per engine.
 class RecordingRig : public QObject
@@ -157,6 +177,8 @@ public slots:
                                                          container->read(playbackStateProvider), handler,
                                                          static_cast<test::FakeAudioPlayer *>(handler->player()));
                                                  });
+        qmlRegisterSingletonType<KeyDriver>("VestranaTest", 1, 0, "KeyDriver",
+                                             [](QQmlEngine *, QJSEngine *) -> QObject * { return new KeyDriver; });
         qmlRegisterSingletonType<RecordingRig>("VestranaTest", 1, 0, "RecordingRig",
                                                [](QQmlEngine *engine, QJSEngine *) -> QObject * {
                                                    auto *rig = engine->findChild<RecordingRig *>();

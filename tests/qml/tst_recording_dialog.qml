@@ -213,7 +213,7 @@ TestCase {
         compare(dialog.title, "")
         const texts = H.findAll(part("refusalView"), "").filter((t) => t.text !== undefined).map((t) => t.text)
         verify(texts.indexOf("Acces la microfon refuzat") >= 0, texts)
-        verify(texts.indexOf("Permite accesul la microfon din setările telefonului pentru a înregistra formule.") >= 0,
+        verify(texts.indexOf("Permite accesul la microfon din setările de confidențialitate sau de sunet ale sistemului pentru a înregistra formule.") >= 0,
                texts)
         compare(RecordingSessionNotifier.state.status, RecordingSessionStatus.Idle)
         press("closeButton")

@@ -83,7 +83,7 @@ TestCase {
     function test_tileLabels_data() {
         return [
             { tag: "61 s", us: 61000000, selected: false, shown: "1:01", label: "Rugăciune, 1:01" },
-            { tag: "5 s selected", us: 5000000, selected: true, shown: "0:05", label: "Rugăciune, 0:05, selectat" },
+            { tag: "5 s selected", us: 5000000, selected: true, shown: "0:05", label: "Rugăciune, 0:05" },
             { tag: "0.9 s", us: 900000, selected: false, shown: "0:00", label: "Rugăciune, 0:00" },
         ]
     }
@@ -96,7 +96,8 @@ TestCase {
         compare(findChild(tile, "recordingDuration").text, data.shown)
         const row = findChild(tile, "recordingRow")
         compare(row.Accessible.name, data.label)
-        compare(row.Accessible.role, Accessible.Button)
+        compare(row.Accessible.role, Accessible.RadioButton)
+        compare(row.Accessible.checked, data.selected)
         compare(findChild(tile, "radioDot").visible, data.selected)
     }
 
@@ -148,7 +149,7 @@ TestCase {
         compare(empty.text, "Nicio înregistrare. Apasă \"+ Nou\" pentru a înregistra o formulă.")
         const button = findChild(screen, "newRecordingButton")
         compare(button.visible, data.newButton)
-        compare(button.Accessible.name, "Adaugă înregistrare nouă")
+        compare(button.Accessible.name, "+ Nou")
         compare(tiles().map((t) => t.recording.name),
                 Array.from({ length: data.count }, (_, i) => "Înregistrare " + (i + 1)))
         if (data.count === 10) {
@@ -215,9 +216,10 @@ TestCase {
 
     function test_delete_data() {
         return [
-            { tag: "selected one", selectIndex: 0, confirm: true, left: ["Înregistrare 2"], formula: "" },
-            { tag: "another one", selectIndex: 1, confirm: true, left: ["Înregistrare 2"], formula: 1 },
-            { tag: "cancelled", selectIndex: 0, confirm: false, left: ["Înregistrare 1", "Înregistrare 2"], formula: 0 },
+            { tag: "selected one", selectIndex: 0, close: "confirm", left: ["Înregistrare 2"], formula: "" },
+            { tag: "another one", selectIndex: 1, close: "confirm", left: ["Înregistrare 2"], formula: 1 },
+            { tag: "cancelled", selectIndex: 0, close: "cancel", left: ["Înregistrare 1", "Înregistrare 2"], formula: 0 },
+            { tag: "Escape", selectIndex: 0, close: "escape", left: ["Înregistrare 1", "Înregistrare 2"], formula: 0 },
         ]
     }
 
@@ -231,9 +233,17 @@ TestCase {
         compare(dialog.title, "Șterge înregistrarea?")
         compare(findChild(dialog.contentItem.parent, "dialogText").text,
                 "Ești sigur că vrei să ștergi \"Înregistrare 1\"? Această acțiune nu poate fi anulată.")
-        mouseClick(findChild(dialog.footer, data.confirm ? "confirmButton" : "cancelButton"))
+        if (data.close === "escape")
+            keyClick(Qt.Key_Escape)
+        else
+            mouseClick(findChild(dialog.footer, data.close === "confirm" ? "confirmButton" : "cancelButton"))
         tryVerify(() => !dialog.visible)
         compare(tiles().map((t) => t.recording.name), data.left)
+        // The focus goes back to the options button, or to the first row once that is gone.
+        const focusTarget = data.close === "confirm" ? findChild(screen, "musicOnlyOption")
+                                                     : findChild(tiles()[0], "recordingMenuButton")
+        tryVerify(() => focusTarget.activeFocus)
+        verify(screen.Window.activeFocusItem === focusTarget)
         compare(SessionConfigNotifier.state.formulaId, data.formula === "" ? "" : added[data.formula].id)
         compare(findChild(screen, "musicOnlyOption").selected, data.formula === "")
         compare(stack.depth, 2)

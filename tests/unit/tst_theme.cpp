@@ -36,7 +36,7 @@ private slots:
                  (QList<double>{4, 8, 16, 24, 32, 48}));
         // 0xF5 and 0x1A average to 0x87.5; the channel must land between them, halfway.
         QVERIFY(qAbs(mid.background.redF() - (0xF5 + 0x1A) / 2.0 / 255.0) < 0.003);
-        QVERIFY(qAbs(mid.accent.blueF() - (0xC1 + 0xE8) / 2.0 / 255.0) < 0.003);
+        QVERIFY(qAbs(mid.accent.blueF() - (0xC1 + 0xED) / 2.0 / 255.0) < 0.003);
         QCOMPARE(light.lerp(dark, 0.0), light);
         QCOMPARE(light.lerp(dark, 1.0).background, dark.background);
     }
@@ -44,7 +44,7 @@ private slots:
     void palettes()
     {
         QCOMPARE(ZenTheme::dark().background.rgba(), 0xFF1A1A1Eu);
-        QCOMPARE(ZenTheme::dark().accent.rgba(), 0xFF9B7BE8u);
+        QCOMPARE(ZenTheme::dark().accent.rgba(), 0xFFB096EDu);
         QCOMPARE(ZenTheme::light().accent.rgba(), 0xFF6B46C1u);
         QCOMPARE(ZenTheme::light().textSecondary.rgba(), 0xFF6F6F6Fu);
     }

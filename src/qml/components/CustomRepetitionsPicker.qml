@@ -14,6 +14,20 @@ Dialog {
     // Follows the wheel's centre item, also while it is still turning.
     property int choice: 1
 
+    // The control that held the focus when this opened gets it back on close;
+    // when that one is gone or hidden, fallbackFocus does.
+    property Item returnFocus: null
+    property Item fallbackFocus: null
+    onAboutToShow: {
+        if (!returnFocus && parent)
+            returnFocus = parent.Window.activeFocusItem
+    }
+    onClosed: {
+        const target = returnFocus
+        returnFocus = null
+        ZenFocus.restore(target, fallbackFocus)
+    }
+
     function openWith(value) {
         initialValue = value
         choice = value
@@ -43,9 +57,11 @@ Dialog {
 
     Overlay.modal: ZenScrim {}
 
+    title: "Alege repetările"
+
     header: ZenText {
         objectName: "dialogTitle"
-        text: "Alege repetările"
+        text: root.title
         role: ZenText.MediumTitle
         horizontalAlignment: Text.AlignHCenter
         topPadding: Theme.zen.spacingLg
@@ -53,8 +69,31 @@ Dialog {
         Accessible.name: text
     }
 
+    // A spin box to assistive technology, around the wheel (a control of its
+    // own would have its role replaced by the wheel's): Qt's value interface
+    // reads value, minimumValue, maximumValue and stepSize, and a value it
+    // writes turns the wheel.
     contentItem: Item {
+        id: spinBox
+        objectName: "repetitionsSpinBox"
         implicitHeight: 200
+
+        property int value: 1
+        readonly property int from: 1
+        readonly property int to: FormulaCatalogue.maxRepetitions
+        readonly property int stepSize: 1
+        readonly property int minimumValue: from
+        readonly property int maximumValue: to
+        onValueChanged: {
+            const index = Math.max(from, Math.min(to, value)) - 1
+            if (index !== wheel.currentIndex)
+                wheel.currentIndex = index
+        }
+
+        Accessible.role: Accessible.SpinBox
+        Accessible.name: "Repetări"
+        Accessible.onIncreaseAction: value = Math.min(to, value + 1)
+        Accessible.onDecreaseAction: value = Math.max(from, value - 1)
 
         // Band behind the centre item.
         Rectangle {
@@ -74,9 +113,10 @@ Dialog {
             wrap: false
             focus: true
             activeFocusOnTab: true
-            onCurrentIndexChanged: root.choice = currentIndex + 1
-
-            Accessible.name: "Selector de repetări, valoare curentă: " + root.initialValue
+            onCurrentIndexChanged: {
+                root.choice = currentIndex + 1
+                spinBox.value = currentIndex + 1
+            }
 
             delegate: ZenText {
                 required property int index

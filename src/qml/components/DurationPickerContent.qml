@@ -10,6 +10,8 @@ Item {
     signal selected(real durationUs)
 
     readonly property real _gap: Theme.zen.spacingSm
+    readonly property bool _anySelected:
+        FormulaCatalogue.durationPresets.some((p) => p.durationUs === selectedDurationUs)
 
     implicitWidth: 320
     implicitHeight: 0
@@ -54,6 +56,7 @@ Item {
         delegate: ZenPressable {
             id: chip
             required property var modelData
+            required property int index
             readonly property bool isSelected: modelData.durationUs === root.selectedDurationUs
 
             objectName: "durationChip"
@@ -64,8 +67,14 @@ Item {
             onTap: root.selected(modelData.durationUs)
             onWidthChanged: Qt.callLater(root.relayout)
 
-            Accessible.name: isSelected ? modelData.label + ", selectat" : modelData.label
-            Accessible.selected: isSelected
+            // One Tab stop for the chips: the selected one (or the first); arrows move among them.
+            arrowScope: root
+            activeFocusOnTab: isSelected || activeFocus || (!root._anySelected && index === 0)
+
+            Accessible.role: Accessible.RadioButton
+            Accessible.name: modelData.label
+            Accessible.checkable: true
+            Accessible.checked: isSelected
 
             Rectangle {
                 anchors.verticalCenter: parent.verticalCenter

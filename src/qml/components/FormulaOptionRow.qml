@@ -13,8 +13,10 @@ ZenPressable {
     radius: 12
     ripple: true
 
-    Accessible.name: title + ", " + subtitle + (selected ? ", selectat" : "")
-    Accessible.selected: selected
+    Accessible.role: Accessible.RadioButton
+    Accessible.name: title + ", " + subtitle
+    Accessible.checkable: true
+    Accessible.checked: selected
 
     ZenRadio {
         id: radio

@@ -188,6 +188,8 @@ ZenBottomSheet {
                 }
                 RecordingButton {
                     objectName: "startButton"
+                    // Hidden once the take starts: the focus moves to the button in its place.
+                    focusReplacement: recorderPauseButton
                     Layout.alignment: Qt.AlignHCenter
                     Layout.fillWidth: true
                     iconName: "mic"
@@ -255,6 +257,7 @@ ZenBottomSheet {
                     onTap: root._cancel()
                 }
                 RecordingButton {
+                    id: recorderPauseButton
                     objectName: "pauseButton"
                     Layout.alignment: Qt.AlignHCenter
                     Layout.fillWidth: true
@@ -333,7 +336,7 @@ ZenBottomSheet {
                 text: "Acces la microfon refuzat"
             }
             CentredText {
-                text: "Permite accesul la microfon din setările telefonului pentru a înregistra formule."
+                text: "Permite accesul la microfon din setările de confidențialitate sau de sunet ale sistemului pentru a înregistra formule."
                 color: Theme.zen.textSecondary
             }
             ZenButton {

@@ -13,6 +13,12 @@ Item {
     required property var recording
     property bool isSelected
 
+    // The option group the row belongs to, and whether it is the group's Tab stop.
+    property alias optionScope: row.arrowScope
+    property bool tabStop: true
+    // Where the focus goes back to when a dialog opened from the menu closes.
+    readonly property Item optionsButton: menuButton
+
     signal tap()
     signal renameRequested()
     signal deleteRequested()
@@ -28,9 +34,12 @@ Item {
         radius: 12
         ripple: true
         onTap: root.tap()
+        activeFocusOnTab: root.tabStop || activeFocus
 
-        Accessible.name: root.recording.name + ", " + root.durationText + (root.isSelected ? ", selectat" : "")
-        Accessible.selected: root.isSelected
+        Accessible.role: Accessible.RadioButton
+        Accessible.name: root.recording.name + ", " + root.durationText
+        Accessible.checkable: true
+        Accessible.checked: root.isSelected
 
         ZenRadio {
             id: radio

@@ -37,8 +37,14 @@ Column {
                 radius: 14
                 onTap: root.selected(modelData)
 
-                Accessible.name: isSelected ? modelData + ", selectat" : String(modelData)
-                Accessible.selected: isSelected
+                // One Tab stop for the counts: the selected one; arrows move among them.
+                arrowScope: root
+                activeFocusOnTab: isSelected || activeFocus
+
+                Accessible.role: Accessible.RadioButton
+                Accessible.name: String(modelData)
+                Accessible.checkable: true
+                Accessible.checked: isSelected
 
                 Rectangle {
                     anchors.fill: parent
@@ -66,8 +72,15 @@ Column {
         radius: 14
         onTap: root.customTap()
 
-        // The look stays the same for a custom count; only the label tells it.
-        Accessible.name: root._isPreset ? "Personalizat" : "Personalizat, selectat: " + root.currentValue
+        // The last option of the group; it opens the wheel. The look stays the
+        // same for a custom count: the checked state and the count tell it.
+        arrowScope: root
+        activeFocusOnTab: !root._isPreset || activeFocus
+
+        Accessible.role: Accessible.RadioButton
+        Accessible.name: root._isPreset ? "Altă valoare..." : "Altă valoare...: " + root.currentValue
+        Accessible.checkable: true
+        Accessible.checked: !root._isPreset
 
         Rectangle {
             anchors.fill: parent

@@ -15,6 +15,20 @@ Drawer {
     property bool dismissible: true
     default property alias content: body.data
 
+    // The control that held the focus when this opened gets it back on close;
+    // when that one is gone or hidden, fallbackFocus does.
+    property Item returnFocus: null
+    property Item fallbackFocus: null
+    onAboutToShow: {
+        if (!returnFocus && parent)
+            returnFocus = parent.Window.activeFocusItem
+    }
+    onClosed: {
+        const target = returnFocus
+        returnFocus = null
+        ZenFocus.restore(target, fallbackFocus)
+    }
+
     edge: Qt.BottomEdge
     modal: true
     dim: true
@@ -30,6 +44,15 @@ Drawer {
     height: parent ? Math.min(panel.implicitHeight, parent.height) : panel.implicitHeight
 
     Overlay.modal: ZenScrim {}
+
+    // A screen reader meets the sheet as a dialog named by its title: the
+    // popup's own item is a page, which takes its accessible name from its title.
+    Binding {
+        target: root.contentItem ? root.contentItem.parent : null
+        property: "title"
+        value: root.title
+        when: root.contentItem !== null && root.contentItem.parent !== null
+    }
 
     background: Item {
         Rectangle {
@@ -51,8 +74,6 @@ Drawer {
         contentHeight: panel.implicitHeight
         interactive: contentHeight > height
 
-        Accessible.role: Accessible.Pane
-        Accessible.name: root.title
 
         FocusScope {
             id: panel

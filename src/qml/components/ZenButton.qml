@@ -15,6 +15,10 @@ Button {
     implicitHeight: 48
     focusPolicy: Qt.StrongFocus
     onClicked: activated()
+    // Its own activation keys come before any window-wide shortcut.
+    Keys.onShortcutOverride: (event) => {
+        event.accepted = event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space
+    }
     Keys.onReturnPressed: activated()
     Keys.onEnterPressed: activated()
     Accessible.onPressAction: activated()

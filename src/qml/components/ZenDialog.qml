@@ -11,6 +11,20 @@ Dialog {
     property string confirmText
     property color confirmColor: Theme.zen.accent
 
+    // The control that held the focus when this opened gets it back on close;
+    // when that one is gone or hidden, fallbackFocus does.
+    property Item returnFocus: null
+    property Item fallbackFocus: null
+    onAboutToShow: {
+        if (!returnFocus && parent)
+            returnFocus = parent.Window.activeFocusItem
+    }
+    onClosed: {
+        const target = returnFocus
+        returnFocus = null
+        ZenFocus.restore(target, fallbackFocus)
+    }
+
     parent: Overlay.overlay
     anchors.centerIn: parent
     width: Math.min(parent ? parent.width - 2 * Theme.zen.spacingLg : 320, 400)

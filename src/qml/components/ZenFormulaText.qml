@@ -30,7 +30,8 @@ Item {
     implicitHeight: !visible ? 0 : _isRecording ? recordingLine.implicitHeight + 2 * Theme.zen.spacingMd
                                                 : content.implicitHeight + 2 * scroller.anchors.margins
 
-    Accessible.role: Accessible.StaticText
+    // A group, so that the words inside stay reachable.
+    Accessible.role: Accessible.Grouping
     Accessible.name: _isRecording ? "Se redă înregistrarea: " + (_recording ? _recording.name : "Înregistrare")
                                   : "Textul formulei: " + (_hasFormula ? _formula.shortName(_config.isMale) : "")
 
@@ -54,6 +55,8 @@ Item {
         font.italic: true
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
     }
 
     Flickable {
@@ -71,7 +74,12 @@ Item {
 
         Column {
             id: content
+            objectName: "formulaWordsBlock"
             width: scroller.width
+            // The words, reachable as one text. Named here rather than on the
+            // Text itself, whose line-height bindings loop once it is accessible.
+            Accessible.role: Accessible.StaticText
+            Accessible.name: root.text
             topPadding: Theme.zen.spacingLg
             bottomPadding: Theme.zen.spacingLg
             spacing: Theme.zen.spacingMd
@@ -98,6 +106,7 @@ Item {
                 font.italic: true
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
+                Accessible.ignored: true
             }
 
             AccentBar {}

@@ -18,6 +18,12 @@ Item {
     // Touch ripple, for list rows.
     property bool ripple: false
     property real radius: 16
+    // Member of an option group (ZenFocus): the arrow keys move among the
+    // items naming the same scope; a member that selects on arrival is tapped.
+    property Item arrowScope: null
+    property bool selectOnArrow: false
+    // The control that takes the focus when this one hides while holding it (ZenFocusGuard).
+    property Item focusReplacement: null
 
     readonly property bool _isPressed: area.containsPress
 
@@ -29,7 +35,21 @@ Item {
     Accessible.focusable: true
     Accessible.onPressAction: root.tap()
 
+    // The focused element takes its own activation keys before any window-wide shortcut.
+    Keys.onShortcutOverride: (event) => {
+        event.accepted = event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space
+    }
+
     Keys.onPressed: (event) => {
+        if (arrowScope && (event.key === Qt.Key_Up || event.key === Qt.Key_Down
+                           || event.key === Qt.Key_Left || event.key === Qt.Key_Right)) {
+            event.accepted = true
+            const step = event.key === Qt.Key_Up || event.key === Qt.Key_Left ? -1 : 1
+            const next = ZenFocus.move(arrowScope, step)
+            if (next && next.selectOnArrow)
+                next.tap()
+            return
+        }
         if (event.key !== Qt.Key_Return && event.key !== Qt.Key_Enter && event.key !== Qt.Key_Space)
             return
         event.accepted = true

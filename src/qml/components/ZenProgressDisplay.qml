@@ -22,6 +22,13 @@ Item {
     implicitWidth: _shown ? column.implicitWidth : 0
     implicitHeight: _shown ? column.implicitHeight : 0
 
+    // The figures of a progress bar's value interface: seconds elapsed of the
+    // step. Qt 6.4 gives a progress bar no value interface yet, so the name
+    // carries the same figures.
+    readonly property real minimumValue: 0
+    readonly property real maximumValue: _totalMs / 1000
+    readonly property real value: Math.min(maximumValue, _positionMs / 1000)
+
     Accessible.role: Accessible.ProgressBar
     Accessible.name: "Timp scurs: " + elapsedText + ". Timp total: " + totalText + "."
 

@@ -7,7 +7,8 @@ Item {
 
     property bool selected
     property color activeColor: Theme.zen.accent
-    property color inactiveColor: Theme.zen.border
+    // An outline that must stand out from the surface (3:1), so not the divider colour.
+    property color inactiveColor: Theme.zen.textSecondary
 
     implicitWidth: 22
     implicitHeight: 22

@@ -1,13 +1,16 @@
 import QtQuick
 import Vestrana
 
-// Two segments, "Bărbat" and "Femeie", in a pill. It reports which segment
-// was tapped; it is not an accessible node of its own (its host is).
+// Two segments, "Bărbat" and "Femeie", in a pill. A tap reports which segment
+// was tapped (changed); the keyboard and assistive technology choose one
+// (chosen). To assistive technology the segments are two radio buttons; the
+// arrow keys move the choice between them.
 Rectangle {
     id: root
 
     property bool isMale: true
     signal changed(bool male)
+    signal chosen(bool male)
 
     implicitWidth: row.implicitWidth + 8
     implicitHeight: 44
@@ -22,7 +25,7 @@ Rectangle {
         Repeater {
             model: [true, false]
 
-            delegate: Rectangle {
+            delegate: ZenPressable {
                 id: segment
                 required property bool modelData
                 readonly property bool isSelected: modelData === root.isMale
@@ -31,10 +34,23 @@ Rectangle {
                 width: Math.max(label.implicitWidth + 2 * Theme.zen.spacingMd, 88)
                 height: root.height - 8
                 radius: height / 2
-                color: isSelected ? Theme.zen.accent
-                                  : Qt.rgba(Theme.zen.accent.r, Theme.zen.accent.g, Theme.zen.accent.b, 0)
-                Behavior on color { ColorAnimation { duration: 150 } }
-                Accessible.ignored: true
+                arrowScope: root
+                selectOnArrow: true
+                activeFocusOnTab: isSelected || activeFocus
+                onTap: root.chosen(modelData)
+
+                Accessible.role: Accessible.RadioButton
+                Accessible.name: label.text
+                Accessible.checkable: true
+                Accessible.checked: isSelected
+
+                Rectangle {
+                    anchors.fill: parent
+                    radius: parent.radius
+                    color: segment.isSelected ? Theme.zen.accent
+                                              : Qt.rgba(Theme.zen.accent.r, Theme.zen.accent.g, Theme.zen.accent.b, 0)
+                    Behavior on color { ColorAnimation { duration: 150 } }
+                }
 
                 ZenText {
                     id: label
@@ -45,6 +61,7 @@ Rectangle {
                     Accessible.ignored: true
                 }
 
+                // Above the segment's own press area: a tap reports the segment tapped.
                 MouseArea {
                     anchors.fill: parent
                     onClicked: root.changed(segment.modelData)

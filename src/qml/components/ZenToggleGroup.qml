@@ -38,7 +38,6 @@ Rectangle {
                 ZenPressable {
                     id: row
                     objectName: "toggleRow"
-                    readonly property string stateText: entry.modelData.value ? "activat" : "dezactivat"
 
                     function flip() { entry.modelData.changed(!entry.modelData.value) }
 
@@ -47,7 +46,9 @@ Rectangle {
                     ripple: true
                     onTap: flip()
 
-                    Accessible.name: entry.modelData.label + ": " + stateText + ". Apasă pentru a comuta."
+                    // A check box: the state travels as the checked state, not in the name.
+                    Accessible.role: Accessible.CheckBox
+                    Accessible.name: entry.modelData.label
                     Accessible.checkable: true
                     Accessible.checked: entry.modelData.value
                     Accessible.onToggleAction: flip()

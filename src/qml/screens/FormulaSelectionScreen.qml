@@ -10,6 +10,11 @@ Page {
     objectName: "formulaSelectionScreen"
 
     readonly property var config: SessionConfigNotifier.state
+    // Whether a shown row carries the configured choice; without one the
+    // music-only row is the list's Tab stop.
+    readonly property bool _choiceShown: !config.hasFormula
+        || FormulaCatalogue.formulasFor(config.isMale).some((f) => f.id === config.formulaId)
+        || RecordingsNotifier.recordings.some((r) => r.id === config.formulaId)
 
     function _choose(formulaId) {
         if (formulaId)
@@ -41,9 +46,11 @@ Page {
         objectName: "renameDialog"
     }
 
+    // A deleted row takes its options button with it: the focus goes to the first row.
     DeleteRecordingDialog {
         id: deleteDialog
         objectName: "deleteDialog"
+        fallbackFocus: musicOnlyRow
     }
 
     focus: true
@@ -99,134 +106,160 @@ Page {
             width: scroller.width - 2 * Theme.zen.spacingSm
             bottomPadding: Theme.zen.spacingXl
 
-            FormulaOptionRow {
-                objectName: "musicOnlyOption"
+            // One radio group: music only, the formulas and the recordings. It is
+            // one Tab stop (the selected row); the arrow keys move among the rows.
+            Column {
+                id: choices
+                objectName: "choices"
                 width: parent.width
-                title: "Fără formulă"
-                subtitle: "Doar muzica de binecuvântare"
-                selected: !root.config.hasFormula
-                onTap: root._choose("")
-            }
+                Accessible.role: Accessible.Grouping
+                Accessible.name: "Formulă"
 
-            Divider {}
+                FormulaOptionRow {
+                    id: musicOnlyRow
+                    objectName: "musicOnlyOption"
+                    width: parent.width
+                    title: "Fără formulă"
+                    subtitle: "Doar muzica de binecuvântare"
+                    selected: !root.config.hasFormula
+                    arrowScope: choices
+                    activeFocusOnTab: selected || activeFocus || !root._choiceShown
+                    onTap: root._choose("")
+                }
 
-            Repeater {
-                model: FormulaCatalogue.formulasFor(root.config.isMale)
+                Divider {}
 
-                delegate: Column {
-                    id: entry
-                    required property var modelData
-                    width: list.width
+                Repeater {
+                    model: FormulaCatalogue.formulasFor(root.config.isMale)
 
-                    FormulaOptionRow {
-                        objectName: "formulaOption"
-                        readonly property string formulaId: entry.modelData.id
+                    delegate: Column {
+                        id: entry
+                        required property var modelData
+                        width: list.width
+
+                        FormulaOptionRow {
+                            objectName: "formulaOption"
+                            readonly property string formulaId: entry.modelData.id
+                            width: parent.width
+                            // The short names carry line breaks for the home tile; a row shows one line.
+                            title: entry.modelData.shortName(root.config.isMale).replace(/\n/g, " ")
+                            subtitle: entry.modelData.title(root.config.isMale)
+                            selected: entry.modelData.id === root.config.formulaId
+                            arrowScope: choices
+                            activeFocusOnTab: selected || activeFocus
+                            onTap: root._choose(formulaId)
+                        }
+
+                        Divider {}
+                    }
+                }
+
+                Column {
+                    objectName: "recordingsSection"
+                    width: parent.width
+                    spacing: Theme.zen.spacingXs
+
+                    Item {
                         width: parent.width
-                        // The short names carry line breaks for the home tile; a row shows one line.
-                        title: entry.modelData.shortName(root.config.isMale).replace(/\n/g, " ")
-                        subtitle: entry.modelData.title(root.config.isMale)
-                        selected: entry.modelData.id === root.config.formulaId
-                        onTap: root._choose(formulaId)
+                        implicitHeight: Math.max(caption.implicitHeight, newButton.height) + 2 * Theme.zen.spacingSm
+
+                        ZenText {
+                            id: caption
+                            anchors.left: parent.left
+                            anchors.leftMargin: Theme.zen.spacingMd
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: "ÎNREGISTRĂRILE MELE"
+                            role: ZenText.SmallBody
+                            size: 12
+                            font.letterSpacing: 1.5
+                            Accessible.role: Accessible.Heading
+                            Accessible.name: text
+                        }
+
+                        // Absent, not greyed, once the library is full.
+                        ZenPressable {
+                            id: newButton
+                            objectName: "newRecordingButton"
+                            anchors.right: parent.right
+                            anchors.rightMargin: Theme.zen.spacingMd
+                            anchors.verticalCenter: parent.verticalCenter
+                            visible: RecordingsNotifier.canAddMore
+                            width: newContent.implicitWidth + 2 * Theme.zen.spacingSm
+                            height: 32
+                            radius: height / 2
+                            pressedScale: 0.95
+                            tintWhenPressed: true
+                            Accessible.name: "+ Nou"
+                            Accessible.description: "Adaugă înregistrare nouă"
+                            onTap: root._showRecordingDialog()
+
+                            Rectangle {
+                                anchors.fill: parent
+                                radius: parent.radius
+                                color: Qt.rgba(Theme.zen.accent.r, Theme.zen.accent.g, Theme.zen.accent.b, 0.12)
+                            }
+                            Row {
+                                id: newContent
+                                anchors.centerIn: parent
+                                spacing: 4
+                                ZenIcon {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    width: 16
+                                    height: 16
+                                    name: "plus"
+                                    color: Theme.zen.accent
+                                }
+                                ZenText {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    text: "Nou"
+                                    role: ZenText.SmallBody
+                                    color: Theme.zen.accent
+                                    font.weight: Font.Medium
+                                    Accessible.ignored: true
+                                }
+                            }
+                        }
                     }
 
-                    Divider {}
-                }
-            }
-
-            Column {
-                objectName: "recordingsSection"
-                width: parent.width
-                spacing: Theme.zen.spacingXs
-
-                Item {
-                    width: parent.width
-                    implicitHeight: Math.max(caption.implicitHeight, newButton.height) + 2 * Theme.zen.spacingSm
-
                     ZenText {
-                        id: caption
-                        anchors.left: parent.left
-                        anchors.leftMargin: Theme.zen.spacingMd
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: "ÎNREGISTRĂRILE MELE"
+                        objectName: "noRecordingsText"
+                        visible: RecordingsNotifier.recordings.length === 0
+                        width: parent.width
+                        leftPadding: Theme.zen.spacingMd
+                        rightPadding: Theme.zen.spacingMd
+                        bottomPadding: Theme.zen.spacingMd
+                        horizontalAlignment: Text.AlignHCenter
+                        wrapMode: Text.Wrap
+                        text: "Nicio înregistrare. Apasă \"+ Nou\" pentru a înregistra o formulă."
                         role: ZenText.SmallBody
-                        size: 12
-                        font.letterSpacing: 1.5
-                        Accessible.role: Accessible.Heading
+                        font.italic: true
+                        Accessible.role: Accessible.StaticText
                         Accessible.name: text
                     }
 
-                    // Absent, not greyed, once the library is full.
-                    ZenPressable {
-                        id: newButton
-                        objectName: "newRecordingButton"
-                        anchors.right: parent.right
-                        anchors.rightMargin: Theme.zen.spacingMd
-                        anchors.verticalCenter: parent.verticalCenter
-                        visible: RecordingsNotifier.canAddMore
-                        width: newContent.implicitWidth + 2 * Theme.zen.spacingSm
-                        height: 32
-                        radius: height / 2
-                        pressedScale: 0.95
-                        tintWhenPressed: true
-                        Accessible.name: "Adaugă înregistrare nouă"
-                        onTap: root._showRecordingDialog()
+                    Repeater {
+                        model: RecordingsNotifier.recordings
 
-                        Rectangle {
-                            anchors.fill: parent
-                            radius: parent.radius
-                            color: Qt.rgba(Theme.zen.accent.r, Theme.zen.accent.g, Theme.zen.accent.b, 0.12)
-                        }
-                        Row {
-                            id: newContent
-                            anchors.centerIn: parent
-                            spacing: 4
-                            ZenIcon {
-                                anchors.verticalCenter: parent.verticalCenter
-                                width: 16
-                                height: 16
-                                name: "plus"
-                                color: Theme.zen.accent
+                        delegate: RecordingListTile {
+                            required property var modelData
+                            objectName: "recordingTile"
+                            width: list.width
+                            recording: modelData
+                            isSelected: modelData.id === root.config.formulaId
+                            optionScope: choices
+                            tabStop: isSelected
+                            onTap: root._choose(modelData.id)
+                            // The menu is gone by the time a dialog opens: the dialog
+                            // gives the focus back to the options button.
+                            onRenameRequested: {
+                                renameDialog.returnFocus = optionsButton
+                                renameDialog.openFor(modelData.id, modelData.name)
                             }
-                            ZenText {
-                                anchors.verticalCenter: parent.verticalCenter
-                                text: "Nou"
-                                role: ZenText.SmallBody
-                                color: Theme.zen.accent
-                                font.weight: Font.Medium
-                                Accessible.ignored: true
+                            onDeleteRequested: {
+                                deleteDialog.returnFocus = optionsButton
+                                deleteDialog.openFor(modelData.id, modelData.name)
                             }
                         }
-                    }
-                }
-
-                ZenText {
-                    objectName: "noRecordingsText"
-                    visible: RecordingsNotifier.recordings.length === 0
-                    width: parent.width
-                    leftPadding: Theme.zen.spacingMd
-                    rightPadding: Theme.zen.spacingMd
-                    bottomPadding: Theme.zen.spacingMd
-                    horizontalAlignment: Text.AlignHCenter
-                    wrapMode: Text.Wrap
-                    text: "Nicio înregistrare. Apasă \"+ Nou\" pentru a înregistra o formulă."
-                    role: ZenText.SmallBody
-                    font.italic: true
-                    Accessible.role: Accessible.StaticText
-                    Accessible.name: text
-                }
-
-                Repeater {
-                    model: RecordingsNotifier.recordings
-
-                    delegate: RecordingListTile {
-                        required property var modelData
-                        objectName: "recordingTile"
-                        width: list.width
-                        recording: modelData
-                        isSelected: modelData.id === root.config.formulaId
-                        onTap: root._choose(modelData.id)
-                        onRenameRequested: renameDialog.openFor(modelData.id, modelData.name)
-                        onDeleteRequested: deleteDialog.openFor(modelData.id, modelData.name)
                     }
                 }
             }
@@ -239,21 +272,17 @@ Page {
                 topPadding: Theme.zen.spacingLg
                 spacing: Theme.zen.spacingMd
 
-                ZenPressable {
+                // The two genders as a radio group named by its label.
+                Item {
                     id: genderRow
                     objectName: "genderToggle"
-                    readonly property string genderText: root.config.isMale ? "Bărbat" : "Femeie"
 
                     anchors.horizontalCenter: parent.horizontalCenter
                     width: genderContent.implicitWidth + 2 * Theme.zen.spacingSm
                     height: genderContent.implicitHeight + 2 * Theme.zen.spacingXs
-                    radius: height / 2
-                    onTap: SessionConfigNotifier.toggleGender()
 
-                    Accessible.name: "Sunt: " + genderText + ". Apasă pentru a comuta."
-                    Accessible.checkable: true
-                    Accessible.checked: root.config.isMale
-                    Accessible.onToggleAction: SessionConfigNotifier.toggleGender()
+                    Accessible.role: Accessible.Grouping
+                    Accessible.name: "Sunt:"
 
                     Row {
                         id: genderContent
@@ -267,10 +296,16 @@ Page {
                             Accessible.ignored: true
                         }
                         // Either segment switches the gender, also the one already shown.
+                        // A tap on either segment switches the gender, also on the one already
+                        // shown; the keyboard and a screen reader choose the segment named.
                         ZenSegmentedToggle {
                             objectName: "genderSegments"
                             isMale: root.config.isMale
                             onChanged: SessionConfigNotifier.toggleGender()
+                            onChosen: (male) => {
+                                if (male !== root.config.isMale)
+                                    SessionConfigNotifier.toggleGender()
+                            }
                         }
                     }
                 }

@@ -97,7 +97,9 @@ Page {
         font.letterSpacing: root.narrow ? 2 : 4
         fontSizeMode: Text.HorizontalFit
         minimumPixelSize: 8
+        // Named as shown, so voice control finds it by what it reads.
         Accessible.role: Accessible.Heading
+        Accessible.name: "Vestrana"
     }
 
     // Keyboard: Space pauses or resumes, Escape does what the stop button or
@@ -108,11 +110,58 @@ Page {
     readonly property bool _stopOffered: _phase === PlaybackPhase.Formula || _phase === PlaybackPhase.Music
                                          || _phase === PlaybackPhase.Bell
 
+    // A focused button takes Space itself (ZenPressable, ZenButton): this
+    // pause is for when no button has the focus.
     Shortcut {
         sequence: "Space"
         enabled: root._onTop && root.view === HomeScreen.Playback
         autoRepeat: false
         onActivated: root._handlePlayPauseTap()
+    }
+
+    // The media keys of the keyboard, pressed in the window.
+    function _handleMediaPlay() {
+        if (view === HomeScreen.Idle)
+            _handlePlayTap()
+        else if (view === HomeScreen.Playback && !_state.isPlaying)
+            PlaybackControls.resume()
+    }
+
+    function _handleMediaToggle() {
+        if (view === HomeScreen.Idle)
+            _handlePlayTap()
+        else if (view === HomeScreen.Playback)
+            _handlePlayPauseTap()
+    }
+
+    Shortcut {
+        sequences: ["Media Play"]
+        enabled: root._onTop
+        autoRepeat: false
+        onActivated: root._handleMediaPlay()
+    }
+
+    Shortcut {
+        sequences: ["Toggle Media Play/Pause"]
+        enabled: root._onTop
+        autoRepeat: false
+        onActivated: root._handleMediaToggle()
+    }
+
+    Shortcut {
+        sequences: ["Media Pause"]
+        enabled: root._onTop && root.view === HomeScreen.Playback && root._state.isPlaying
+        autoRepeat: false
+        onActivated: PlaybackControls.pause()
+    }
+
+    // Stop does what the stop button or "Înapoi" does, where they are offered.
+    Shortcut {
+        sequences: ["Media Stop"]
+        enabled: root._onTop && (root.view === HomeScreen.Completion
+                                 || (root.view === HomeScreen.Playback && root._stopOffered))
+        autoRepeat: false
+        onActivated: root._handleStopTap()
     }
 
     Shortcut {
@@ -186,7 +235,7 @@ Page {
                 Header {
                     objectName: "header"
                     width: parent.width
-                    Accessible.name: "Vestrana - aplicație pentru vestrana"
+                    Accessible.description: "aplicație pentru vestrana"
                 }
 
                 ZenTimeDisplay {
@@ -276,7 +325,7 @@ Page {
                 objectName: "playbackHeader"
                 Layout.fillWidth: true
                 topPadding: root.compact ? Theme.zen.spacingMd : Theme.zen.spacingXl
-                Accessible.name: "Vestrana - sesiune în desfășurare"
+                Accessible.description: "sesiune în desfășurare"
             }
 
             // The running session, centred in the height the header and buttons leave.
@@ -365,6 +414,8 @@ Page {
                 text: parent.thanksgiving ? "Se redă formula de mulțumire..." : "Se redă formula..."
                 color: Theme.zen.accent
                 wrapMode: Text.Wrap
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
             }
 
             ZenText {
@@ -376,6 +427,8 @@ Page {
                 role: ZenText.LargeBody
                 color: Theme.zen.textSecondary
                 wrapMode: Text.Wrap
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text.replace(/\n/g, " ")
             }
 
             Loader {
@@ -398,6 +451,40 @@ Page {
         active: root.view === HomeScreen.Completion
         anchors.fill: parent
         sourceComponent: ZenSessionComplete { objectName: "sessionComplete" }
+    }
+
+    // What the session is doing now, in words: a status line whose name
+    // changes with each step and at the end, so a screen reader announces it.
+    readonly property string statusText: {
+        if (view === HomeScreen.Idle)
+            return ""
+        if (_phase === PlaybackPhase.Complete)
+            return "Sesiune completă"
+        if (_phase === PlaybackPhase.ThanksgivingFormula)
+            return "Se redă formula de mulțumire"
+        // "Repetarea 2 din 3: gong" in a session of several cycles, "Gong" in one of one.
+        const cycle = _state.totalCycles > 1 ? "Repetarea " + _state.currentCycle + " din " + _state.totalCycles + ": " : ""
+        const say = (words) => cycle ? cycle + words : words.charAt(0).toUpperCase() + words.slice(1)
+        if (_phase === PlaybackPhase.Music)
+            return say("muzică de binecuvântare")
+        if (_phase === PlaybackPhase.Bell)
+            return say("gong")
+        const recording = FormulaCatalogue.isRecordingId(config.formulaId)
+            ? RecordingsNotifier.findById(config.formulaId) : undefined
+        if (recording !== undefined)
+            return say("se redă înregistrarea " + recording.name)
+        const name = FormulaCatalogue.displayValue(config.formulaId, config.isMale, RecordingsNotifier.recordings)
+        return say(config.hasFormula && name !== FormulaCatalogue.noFormula
+                   ? "se redă formula " + name.replace(/\n/g, " ") : "se redă formula")
+    }
+
+    Item {
+        objectName: "statusLine"
+        visible: root.statusText !== ""
+        width: 1
+        height: 1
+        Accessible.role: Accessible.StatusBar
+        Accessible.name: root.statusText
     }
 
     Component {
@@ -443,6 +530,8 @@ Page {
             }
             onCustomTap: {
                 repetitionsSheet.customRequested = true
+                // The wheel hands the focus back to what opened the sheet.
+                customPicker.returnFocus = repetitionsSheet.returnFocus
                 repetitionsSheet.close()
             }
         }

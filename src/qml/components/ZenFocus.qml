@@ -1,0 +1,42 @@
+pragma Singleton
+import QtQuick
+
+// Arrow keys within a group of options: the group is one Tab stop (its
+// selected member) and the arrows walk its shown members in reading order.
+QtObject {
+    // The shown items under scope that name it as their arrowScope, in tree order.
+    function members(scope) {
+        const found = []
+        const walk = (item) => {
+            if (!item.visible)
+                return
+            if (item !== scope && item.arrowScope === scope)
+                found.push(item)
+            for (let i = 0; i < item.children.length; ++i)
+                walk(item.children[i])
+        }
+        walk(scope)
+        return found
+    }
+
+    // Moves the focus from the member holding it by step, wrapping round;
+    // returns the member that took it, or null.
+    function move(scope, step) {
+        const list = members(scope)
+        const at = list.findIndex((item) => item.activeFocus)
+        if (at < 0)
+            return null
+        const next = list[(at + step + list.length) % list.length]
+        next.forceActiveFocus(Qt.TabFocusReason)
+        return next
+    }
+
+
+    // The focus after a popup closes: back to target, or to fallback when
+    // target is gone or hidden; never to a hidden control.
+    function restore(target, fallback) {
+        const item = target && target.visible ? target : fallback
+        if (item && item.visible)
+            item.forceActiveFocus(Qt.PopupFocusReason)
+    }
+}

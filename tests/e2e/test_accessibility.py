@@ -1,0 +1,241 @@
+#!/usr/bin/python3
+"""Every screen as a screen reader meets it: roles, states, names, values and
+where the focus is, from one table of expectations; then the keyboard alone:
+Space on the stop button, the media keys and the list of shortcuts."""
+
+import os
+import subprocess
+import sys
+import unittest
+
+import pyatspi
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from vestrana_a11y import (BUTTON, HEADING, RADIO, SPIN, TOGGLE, AppTestCase, _reachable_nodes,  # noqa: E402
+                           wait_until)
+
+DIALOG = (pyatspi.ROLE_DIALOG,)
+GROUP = (pyatspi.ROLE_GROUPING, pyatspi.ROLE_PANEL)
+TEXT = (pyatspi.ROLE_STATIC, pyatspi.ROLE_LABEL)
+STATUS = (pyatspi.ROLE_STATUS_BAR,)
+PROGRESS = (pyatspi.ROLE_PROGRESS_BAR,)
+
+PLAY = "Pornește binecuvântarea"
+DURATION = "Durata curentă: {}. Apasă pentru a schimba."
+REPETITIONS = "REPETĂRI: {}. Apasă pentru a schimba."
+FORMULA_TILE = "FORMULĂ SPECIALĂ: {}. Apasă pentru a schimba."
+MUSIC_ONLY = "Fără formulă, Doar muzica de binecuvântare"
+FORMULA1 = "Dumnezeu Tatăl, Formula de binecuvântare a lui Dumnezeu Tatăl"
+FORMULA4 = "Autobinecuvântare, Formula de autobinecuvântare"
+
+# What each screen shows a screen reader. An entry is (roles, name, expected)
+# where expected may hold "checked", "value", "focused" and "min"/"max" (the
+# value's bounds); a name ending in "…" matches as a prefix.
+SCREENS = {
+    "idle": [
+        (HEADING, "Vestrana", {}),
+        (BUTTON, DURATION.format("1 min"), {}),
+        (BUTTON, REPETITIONS.format("1×"), {}),
+        (BUTTON, FORMULA_TILE.format("+"), {}),
+        (TOGGLE, "Gong", {"checked": False}),
+        (TOGGLE, "Muzică de fundal", {"checked": True}),
+        (TOGGLE, "Formulă de mulțumire", {"checked": False}),
+        (BUTTON, PLAY, {}),
+    ],
+    "duration sheet": [
+        (DIALOG, "Alege durata", {}),
+        (RADIO, "45 sec", {"checked": False}),
+        (RADIO, "1 min", {"checked": True}),
+        (RADIO, "3 min", {"checked": False}),
+    ],
+    "idle after the duration sheet": [
+        (BUTTON, DURATION.format("45 sec"), {"focused": True}),
+    ],
+    "repetitions sheet": [
+        (DIALOG, "Repetări", {}),
+        (RADIO, "1", {"checked": True}),
+        (RADIO, "49", {"checked": False}),
+        (RADIO, "Altă valoare...", {"checked": False}),
+    ],
+    "custom wheel": [
+        (DIALOG, "Alege repetările", {}),
+        (SPIN, "Repetări", {"value": 1, "min": 1, "max": 49}),
+        (BUTTON, "Anulează", {}),
+        (BUTTON, "Confirmă selecția", {}),
+    ],
+    "idle after the wheel": [
+        (BUTTON, REPETITIONS.format("4×"), {"focused": True}),
+    ],
+    "repetitions sheet with a custom count": [
+        (RADIO, "1", {"checked": False}),
+        (RADIO, "Altă valoare...: 4", {"checked": True}),
+    ],
+    "formula screen": [
+        (HEADING, "Formulă", {}),
+        (BUTTON, "Înapoi", {}),
+        (GROUP, "Formulă", {}),
+        (RADIO, MUSIC_ONLY, {"checked": True}),
+        (RADIO, FORMULA1, {"checked": False}),
+        (RADIO, FORMULA4, {"checked": False}),
+        (HEADING, "ÎNREGISTRĂRILE MELE", {}),
+        (BUTTON, "+ Nou", {}),
+        (GROUP, "Sunt:", {}),
+        (RADIO, "Bărbat", {"checked": True}),
+        (RADIO, "Femeie", {"checked": False}),
+    ],
+    "formula": [
+        (HEADING, "Vestrana", {}),
+        (STATUS, "Se redă formula Autobinecuvântare", {}),
+        (TEXT, "Repetarea curentă 1 din 1", {}),
+        (TEXT, "Se redă formula...", {}),
+        (TEXT, "Autobinecuvântare", {}),
+        (GROUP, "Textul formulei: Autobinecuvântare", {}),
+        (TEXT, "Eu, …", {}),
+        (BUTTON, "Oprește", {}),
+        (BUTTON, "Pauză", {}),
+    ],
+    "music": [
+        (STATUS, "Muzică de binecuvântare", {}),
+        # Qt 6.4 exposes no value interface on a progress bar: the name carries the times.
+        (PROGRESS, "Timp scurs: …", {}),
+        (BUTTON, "Oprește", {}),
+    ],
+    "idle again": [
+        (BUTTON, DURATION.format("45 sec"), {}),
+        (BUTTON, FORMULA_TILE.format("Autobinecuvântare"), {}),
+        (BUTTON, PLAY, {}),
+    ],
+    "completion": [
+        (STATUS, "Sesiune completă", {}),
+        (GROUP, "Sesiune completă. 1 repetare de 45s finalizată.", {}),
+        (BUTTON, "Înapoi", {}),
+    ],
+}
+
+
+class AccessibilityTest(AppTestCase):
+    def key(self, *keys):
+        subprocess.run(["xdotool", "key", "--clearmodifiers", *keys], check=True, timeout=10)
+
+    def give_window_input_focus(self):
+        # No window manager under the test display: give the window X's input focus directly.
+        subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.app.process.pid), "--name", "Vestrana",
+                        "windowfocus", "--sync"], check=True, timeout=10)
+
+    def node(self, roles, name, timeout=30.0):
+        if not name.endswith("…"):
+            return self.app.find(roles, name, timeout)
+
+        def matching():
+            self.app.root.clear_cache()
+            return [n for n in _reachable_nodes(self.app.root)
+                    if n.getRole() in roles and n.name.startswith(name[:-1])
+                    and n.getState().contains(pyatspi.STATE_VISIBLE)]
+        try:
+            return wait_until(matching, f"a node named {name!r}", timeout)[0]
+        except AssertionError as e:
+            raise AssertionError(f"{e}\nreachable:\n  " + "\n  ".join(self.app.reachable_names())) from None
+
+    def expect_screen(self, screen, timeout=30.0):
+        for roles, name, expected in SCREENS[screen]:
+            where = f"{screen}: {name!r}"
+            node = self.node(roles, name, timeout)
+            if "checked" in expected:
+                wait_until(lambda: node.getState().contains(pyatspi.STATE_CHECKED) == expected["checked"],
+                           f"{where} checked={expected['checked']}")
+            if "focused" in expected:
+                wait_until(lambda: node.getState().contains(pyatspi.STATE_FOCUSED) == expected["focused"],
+                           f"{where} focused={expected['focused']}")
+            if "value" in expected:
+                wait_until(lambda: node.queryValue().currentValue == expected["value"], f"{where} value")
+            if "min" in expected:
+                value = node.queryValue()
+                self.assertEqual((value.minimumValue, value.maximumValue), (expected["min"], expected["max"]), where)
+                self.assertTrue(expected["min"] <= value.currentValue <= expected["max"], where)
+
+    def press_with_focus(self, roles, name):
+        """Moves the focus to a control as a screen reader does, then presses it."""
+        node = self.app.find(roles, name)
+        node.queryComponent().grabFocus()
+        wait_until(lambda: node.getState().contains(pyatspi.STATE_FOCUSED), f"{name!r} to take the focus")
+        self.app.press(roles, name)
+
+    def test_every_screen_through_the_accessibility_tree(self):
+        app = self.app
+        self.give_window_input_focus()
+        self.expect_screen("idle")
+
+        self.press_with_focus(BUTTON, DURATION.format("1 min"))
+        self.expect_screen("duration sheet")
+        app.press(RADIO, "45 sec")
+        app.expect_gone(DIALOG, "Alege durata")
+        self.expect_screen("idle after the duration sheet")
+
+        self.press_with_focus(BUTTON, REPETITIONS.format("1×"))
+        self.expect_screen("repetitions sheet")
+        app.press(RADIO, "Altă valoare...")
+        self.expect_screen("custom wheel")
+        # The value a screen reader writes turns the wheel.
+        app.find(SPIN, "Repetări").queryValue().currentValue = 4
+        app.expect_value(SPIN, "Repetări", 4)
+        app.press(BUTTON, "Confirmă selecția")
+        app.expect_gone(DIALOG, "Alege repetările")
+        self.expect_screen("idle after the wheel")
+        app.press(BUTTON, REPETITIONS.format("4×"))
+        self.expect_screen("repetitions sheet with a custom count")
+        app.press(RADIO, "1")
+        app.find(BUTTON, REPETITIONS.format("1×"))
+
+        app.press(BUTTON, FORMULA_TILE.format("+"))
+        self.expect_screen("formula screen")
+        app.press(RADIO, FORMULA4)
+        app.expect_gone(HEADING, "Formulă")
+
+        app.press(BUTTON, PLAY)
+        self.expect_screen("formula")
+        # About 20 s of formula, then 45 s of music.
+        self.expect_screen("music", timeout=60)
+        self.expect_screen("completion", timeout=90)
+        app.press(BUTTON, "Înapoi")
+        self.expect_screen("idle again")
+
+    def test_keyboard_alone(self):
+        app = self.app
+        self.give_window_input_focus()
+
+        # F1 lists the shortcuts; Escape closes the list.
+        self.key("F1")
+        app.find(DIALOG, "Scurtături de tastatură")
+        app.find(TEXT, "Spațiu: Pauză sau continuare, când niciun buton nu este ales")
+        self.key("Escape")
+        app.expect_gone(DIALOG, "Scurtături de tastatură")
+
+        # The play key starts the configured session from idle; pause and play steer it.
+        self.key("XF86AudioPlay")
+        app.find(BUTTON, "Pauză")
+        self.key("XF86AudioPause")
+        app.find(BUTTON, "Continuă")
+        self.key("XF86AudioPlay")
+        app.find(BUTTON, "Pauză")
+        self.key("XF86AudioStop")
+        app.find(BUTTON, PLAY)
+
+        # Started with Space on the play button, the focus follows to the pause button.
+        self.node(BUTTON, PLAY).queryComponent().grabFocus()
+        wait_until(lambda: app.find(BUTTON, PLAY).getState().contains(pyatspi.STATE_FOCUSED), "the play button focused")
+        self.key("space")
+        pause = app.find(BUTTON, "Pauză")
+        wait_until(lambda: pause.getState().contains(pyatspi.STATE_FOCUSED), "the focus on the pause button")
+        # Space on a focused stop button stops; it does not pause.
+        self.key("shift+Tab")
+        stop = app.find(BUTTON, "Oprește")
+        wait_until(lambda: stop.getState().contains(pyatspi.STATE_FOCUSED), "the focus on the stop button")
+        self.key("space")
+        play = app.find(BUTTON, PLAY)
+        wait_until(lambda: play.getState().contains(pyatspi.STATE_FOCUSED), "the focus back on the play button")
+        app.expect_absent(BUTTON, "Continuă")
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
