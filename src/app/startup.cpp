@@ -1,6 +1,8 @@
 #include "app/startup.h"
 
+#include "app/command_line.h"
 #include "app/first_frame_probe.h"
+#include "platform/completion_notifier.h"
 #include "platform/deferred_audio_player.h"
 #include "platform/json_preferences_store.h"
 #include "platform/media_module.h"
@@ -28,6 +30,15 @@ namespace vestrana {
 
 int runApplication(int argc, char **argv)
 {
+    // --version and --help print and exit before any window, bus or instance check.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    if (const auto answer = answerCommandLine(arguments)) {
+        std::fputs(answer->text.toUtf8().constData(), stdout);
+        return answer->exitCode;
+    }
+
     QGuiApplication::setApplicationName(QStringLiteral("vestrana"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Vestrana"));
     QGuiApplication app(argc, argv);
@@ -90,6 +101,11 @@ int runApplication(int argc, char **argv)
                          bringToFront();
                      });
     QObject::connect(&mediaSession, &MprisMediaSession::raiseRequested, window, bringToFront);
+
+    // A session that ends behind other windows is announced by the desktop.
+    CompletionNotifier completionNotifier([window] { return window->isActive(); });
+    QObject::connect(handler, &BlessingAudioHandler::playbackStateStream, &completionNotifier,
+                     &CompletionNotifier::onPlaybackState);
     window->show();
 
     // The engine is destroyed before the container, so QML never outlives the entries.

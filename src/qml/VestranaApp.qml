@@ -26,6 +26,34 @@ ApplicationWindow {
     Material.background: Theme.zen.background
     Material.foreground: Theme.zen.textPrimary
 
+    // Closing the window (or Ctrl+Q) mid-session asks first; idle or done, it just closes.
+    readonly property var _playback: PlaybackStateHolder.state
+    readonly property bool sessionRunning: _playback.phase !== PlaybackPhase.Idle
+                                           && _playback.phase !== PlaybackPhase.Complete
+    property bool _closeConfirmed: false
+
+    onClosing: (close) => {
+        if (_closeConfirmed || !sessionRunning)
+            return
+        close.accepted = false
+        closeDialog.open()
+    }
+
+    Shortcut {
+        sequence: "Ctrl+Q"
+        context: Qt.ApplicationShortcut
+        onActivated: window.close()
+    }
+
+    CloseSessionDialog {
+        id: closeDialog
+        objectName: "closeSessionDialog"
+        onAccepted: {
+            window._closeConfirmed = true
+            window.close()
+        }
+    }
+
     StackView {
         id: pages
         objectName: "pages"

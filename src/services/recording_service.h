@@ -61,12 +61,13 @@ public:
     // Releases the recorder; later operations fail.
     void dispose();
 
+    static QString recordingsFolderIn(const QString &documentsDir);
+
 signals:
     // The recorder's level samples (dBFS), every 200 ms while recording.
     void amplitudeSampled(double dBFS);
 
 private:
-    static QString recordingsFolderIn(const QString &documentsDir);
     static Done logged(const QString &success, const char *failure, Done done);
     bool isDeletable(const QString &path, QString *why) const;
 

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """The installed app driven from the keyboard alone: Tab through the controls,
-open and close the formula screen, play, pause, resume, stop, and play a whole
-session to its end. The accessibility tree is only read, never used to act."""
+open and close the About page and the formula screen, play, pause, resume,
+refuse to quit mid-session, stop, and play a whole session to its end. The accessibility tree is only read, never used to act."""
 
 import os
 import subprocess
@@ -17,6 +17,7 @@ from vestrana_a11y import ANY_ROLE, BUTTON, RADIO, TOGGLE, AppTestCase, _reachab
 
 PLAY = "Pornește binecuvântarea"
 FORMULA_TILE = "FORMULĂ SPECIALĂ: +. Apasă pentru a schimba."
+ABOUT = "Despre Vestrana"
 DURATION = "Durata curentă: 1 min. Apasă pentru a schimba."
 
 
@@ -65,9 +66,19 @@ class KeyboardSessionTest(AppTestCase):
 
         # Every control of the idle view is on the Tab path, top to bottom.
         order = self.tab_round()
-        self.assertEqual(order, [DURATION, "REPETĂRI: 1×. Apasă pentru a schimba.", FORMULA_TILE,
+        self.assertEqual(order, [ABOUT, DURATION, "REPETĂRI: 1×. Apasă pentru a schimba.", FORMULA_TILE,
                                  switch("Gong", False), switch("Muzică de fundal", True),
                                  switch("Formulă de mulțumire", False), PLAY])
+
+        # The About page opens with Enter, names the installed version, and closes with Escape.
+        self.tab_to(ABOUT)
+        self.key("Return")
+        app.find(HEADING, ABOUT)
+        version = subprocess.run([app.binary, "--version"], capture_output=True, text=True, check=True,
+                                 timeout=10).stdout.split()[-1]
+        app.find(ANY_ROLE, f"Versiunea {version}")
+        self.key("Escape")
+        app.expect_gone(HEADING, ABOUT)
 
         # The formula screen opens with Enter and closes with Escape.
         self.tab_to(FORMULA_TILE)
@@ -92,6 +103,14 @@ class KeyboardSessionTest(AppTestCase):
         app.find(BUTTON, "Continuă")
         self.key("space")
         app.find(BUTTON, "Pauză")
+        # Ctrl+Q mid-session asks first; Escape keeps the session going.
+        self.key("ctrl+q")
+        app.find(HEADING, "Sesiunea este în desfășurare. O închei?")
+        app.find(BUTTON, "Continuă sesiunea")
+        self.key("Escape")
+        app.expect_gone(HEADING, "Sesiunea este în desfășurare. O închei?")
+        app.find(BUTTON, "Pauză")
+        self.assertIsNone(app.process.poll(), "the app quit without asking")
         self.key("Escape")
         app.find(BUTTON, PLAY)
 

@@ -2,13 +2,14 @@ import QtQuick
 import QtQuick.Controls
 import Vestrana
 
-// A small centred question: a title, the content, and "Anulează" next to the
-// confirming action at the end. accepted() is the only answer that counts;
+// A small centred question: a title, the content, and "Anulează" (or its own
+// cancel text) next to the confirming action at the end. accepted() is the only answer that counts;
 // cancel, Escape and a tap outside only close it.
 Dialog {
     id: root
 
     property string confirmText
+    property string cancelText: "Anulează"
     property color confirmColor: Theme.zen.accent
 
     // The control that held the focus when this opened gets it back on close;
@@ -64,7 +65,7 @@ Dialog {
 
             ZenButton {
                 objectName: "cancelButton"
-                text: "Anulează"
+                text: root.cancelText
                 textColor: Theme.zen.textSecondary
                 Accessible.name: text
                 onActivated: root.reject()

@@ -2,7 +2,7 @@ import QtQuick
 import Vestrana
 
 // A small line icon drawn in one colour: "plus", "more", "edit", "delete",
-// "close", "mic", "micOff", "pause", "stop".
+// "close", "mic", "micOff", "pause", "stop", "info".
 Canvas {
     id: root
 
@@ -83,6 +83,13 @@ Canvas {
             break
         case "stop":
             ctx.fillRect(6, 6, 12, 12)
+            break
+        case "info":
+            ctx.beginPath()
+            ctx.arc(12, 12, 9, 0, 2 * Math.PI)
+            ctx.stroke()
+            dot(12, 8, 1.3)
+            line(12, 11.5, 12, 17)
             break
         }
     }

@@ -205,6 +205,30 @@ Page {
             completionView.item.focusBackButton()
     }
 
+    // The About page, from the idle view's corner.
+    ZenPressable {
+        objectName: "aboutButton"
+        visible: root.view === HomeScreen.Idle
+        anchors.top: parent.top
+        anchors.right: parent.right
+        anchors.margins: Theme.zen.spacingSm
+        implicitWidth: 48
+        implicitHeight: 48
+        radius: 24
+        ripple: true
+        Accessible.name: "Despre Vestrana"
+        onTap: {
+            if (root.StackView.view)
+                root.StackView.view.push(aboutScreen)
+        }
+
+        ZenIcon {
+            anchors.centerIn: parent
+            name: "info"
+            color: Theme.zen.textSecondary
+        }
+    }
+
     ColumnLayout {
         id: idleView
         objectName: "idleView"
@@ -490,6 +514,11 @@ Page {
     Component {
         id: formulaScreen
         FormulaSelectionScreen {}
+    }
+
+    Component {
+        id: aboutScreen
+        AboutScreen {}
     }
 
     ZenBottomSheet {

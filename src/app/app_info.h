@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+namespace vestrana {
+
+// What the About view shows about this build and where it keeps the user's
+// files. Constant for the life of the process.
+class AppInfo : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(QString version READ version CONSTANT)
+    Q_PROPERTY(QString preferencesFile READ preferencesFile CONSTANT)
+    Q_PROPERTY(QString recordingsFolder READ recordingsFolder CONSTANT)
+    Q_PROPERTY(QString dataFolder READ dataFolder CONSTANT)
+public:
+    explicit AppInfo(QObject *parent = nullptr);
+
+    static QString version();
+    // Paths as a person reads them: the home folder written as "~".
+    static QString preferencesFile();
+    static QString recordingsFolder();
+    static QString dataFolder();
+
+    static QString shortenHome(const QString &path, const QString &home);
+};
+
+} // namespace vestrana

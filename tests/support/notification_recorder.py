@@ -1,0 +1,73 @@
+#!/usr/bin/python3
+"""Desktop notification services that only record what they are asked to show.
+
+Owns org.freedesktop.Notifications, and with --portal also the notification
+portal (org.freedesktop.portal.Desktop), on the bus in DBUS_SESSION_BUS_ADDRESS.
+With --portal-fails the portal answers every call with an error. Prints
+"ready" once the names are owned, then one JSON line per call received."""
+
+import json
+import sys
+
+import dbus
+import dbus.mainloop.glib
+import dbus.service
+from gi.repository import GLib
+
+
+def emit(record):
+    print(json.dumps(record, ensure_ascii=False), flush=True)
+
+
+def plain(value):
+    if isinstance(value, (dbus.String, str)):
+        return str(value)
+    if isinstance(value, (dbus.Byte, dbus.Int32, dbus.UInt32, dbus.Int64, dbus.UInt64, int)):
+        return int(value)
+    if isinstance(value, dict):
+        return {str(k): plain(v) for k, v in value.items()}
+    if isinstance(value, (list, tuple)):
+        return [plain(v) for v in value]
+    return str(value)
+
+
+class Notifications(dbus.service.Object):
+    @dbus.service.method("org.freedesktop.Notifications", in_signature="susssasa{sv}i", out_signature="u")
+    def Notify(self, app_name, replaces_id, app_icon, summary, body, actions, hints, timeout):
+        emit({"method": "Notify", "app_name": plain(app_name), "app_icon": plain(app_icon),
+              "title": plain(summary), "body": plain(body), "hints": plain(hints)})
+        return dbus.UInt32(1)
+
+    @dbus.service.method("org.freedesktop.Notifications", out_signature="as")
+    def GetCapabilities(self):
+        return ["body"]
+
+
+class Portal(dbus.service.Object):
+    def __init__(self, bus, path, fails):
+        super().__init__(bus, path)
+        self.fails = fails
+
+    @dbus.service.method("org.freedesktop.portal.Notification", in_signature="sa{sv}")
+    def AddNotification(self, notification_id, notification):
+        if self.fails:
+            raise dbus.exceptions.DBusException("no backend", name="org.freedesktop.portal.Error.Failed")
+        record = {"method": "AddNotification", "id": plain(notification_id)}
+        record.update(plain(notification))
+        emit(record)
+
+
+def main():
+    dbus.mainloop.glib.DBusGMainLoop(set_as_default=True)
+    bus = dbus.SessionBus()
+    names = [dbus.service.BusName("org.freedesktop.Notifications", bus)]
+    Notifications(bus, "/org/freedesktop/Notifications")
+    if "--portal" in sys.argv or "--portal-fails" in sys.argv:
+        names.append(dbus.service.BusName("org.freedesktop.portal.Desktop", bus))
+        Portal(bus, "/org/freedesktop/portal/desktop", "--portal-fails" in sys.argv)
+    print("ready", flush=True)
+    GLib.MainLoop().run()
+
+
+if __name__ == "__main__":
+    main()
