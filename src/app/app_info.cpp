@@ -41,9 +41,4 @@ QString AppInfo::recordingsFolder()
         + QLatin1Char('/');
 }
 
-QString AppInfo::dataFolder()
-{
-    return shortenHome(RecordingService::defaultDocumentsDir(), QDir::homePath()) + QLatin1Char('/');
-}
-
 } // namespace vestrana

@@ -16,7 +16,6 @@ class AppInfo : public QObject
     Q_PROPERTY(QString version READ version CONSTANT)
     Q_PROPERTY(QString preferencesFile READ preferencesFile CONSTANT)
     Q_PROPERTY(QString recordingsFolder READ recordingsFolder CONSTANT)
-    Q_PROPERTY(QString dataFolder READ dataFolder CONSTANT)
 public:
     explicit AppInfo(QObject *parent = nullptr);
 
@@ -24,7 +23,6 @@ public:
     // Paths as a person reads them: the home folder written as "~".
     static QString preferencesFile();
     static QString recordingsFolder();
-    static QString dataFolder();
 
     static QString shortenHome(const QString &path, const QString &home);
 };
