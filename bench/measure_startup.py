@@ -41,6 +41,8 @@ def run_once(binary, env):
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--runs", type=int, default=9)
+    parser.add_argument("--goal", type=float, default=GOAL, help="largest ratio that passes")
+    parser.add_argument("--journal", help="a journal file the app starts with (copied in before the runs)")
     parser.add_argument("app")
     parser.add_argument("baseline")
     args = parser.parse_args()
@@ -50,6 +52,9 @@ def main():
         env = dict(os.environ, VESTRANA_BENCH_FIRST_FRAME="1", QT_QPA_PLATFORM="xcb", HOME=home,
                    XDG_CONFIG_HOME=os.path.join(home, "config"), XDG_DATA_HOME=os.path.join(home, "data"),
                    XDG_CACHE_HOME=os.path.join(home, "cache"))
+        if args.journal:
+            os.makedirs(os.path.join(home, "data", "vestrana"), exist_ok=True)
+            shutil.copyfile(args.journal, os.path.join(home, "data", "vestrana", "journal.sqlite"))
         programs = {"vestrana": args.app, "bare window": args.baseline}
         results = {name: [] for name in programs}
         for name, binary in programs.items():
@@ -69,8 +74,8 @@ def main():
         print(f"{name:14}{ms:>18.1f}{mib:>18.1f}    (time {min(r[0] for r in spread):.1f}..{max(r[0] for r in spread):.1f} ms)")
     time_ratio = medians["vestrana"][0] / medians["bare window"][0]
     rss_ratio = medians["vestrana"][1] / medians["bare window"][1]
-    print(f"{'ratio':14}{time_ratio:>17.2f}x{rss_ratio:>17.2f}x    (goal: at most {GOAL}x)")
-    met = time_ratio <= GOAL and rss_ratio <= GOAL
+    print(f"{'ratio':14}{time_ratio:>17.2f}x{rss_ratio:>17.2f}x    (goal: at most {args.goal}x)")
+    met = time_ratio <= args.goal and rss_ratio <= args.goal
     print("goal met" if met else "GOAL MISSED")
     return 0 if met else 1
 

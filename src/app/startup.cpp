@@ -3,6 +3,7 @@
 #include "app/command_line.h"
 #include "app/first_frame_probe.h"
 #include "platform/completion_notifier.h"
+#include "journal/session_logger.h"
 #include "platform/deferred_audio_player.h"
 #include "platform/json_preferences_store.h"
 #include "platform/media_module.h"
@@ -69,6 +70,9 @@ int runApplication(int argc, char **argv)
     ProviderContainer container;
     container.overrideWithUnowned<PreferencesStore>(sharedPreferencesProvider, store.get());
     container.overrideWithUnowned<BlessingAudioHandler>(audioHandlerProvider, handler);
+
+    // Every session goes into the practice journal, opened on its own thread.
+    container.read(sessionLoggerProvider);
 
     SleepInhibitor inhibitor;
     QObject::connect(handler, &BlessingAudioHandler::playbackStateStream, &inhibitor, &SleepInhibitor::onPlaybackState);

@@ -37,6 +37,7 @@ PlaybackControls *PlaybackControls::create(QQmlEngine *qmlEngine, QJSEngine *)
 
 void PlaybackControls::startSession(const SessionConfig &config, const std::optional<CustomRecording> &recording)
 {
+    emit sessionStarting(config, recording);
     m_handler->startSession(config, recording);
 }
 

@@ -2,6 +2,7 @@
 #include "fake_audio_recorder.h"
 #include "fake_clock.h"
 #include "fake_preferences_store.h"
+#include "journal/journal.h"
 #include "providers/audio_handler_provider.h"
 #include "providers/playback_provider.h"
 #include "providers/provider_container.h"
@@ -159,6 +160,59 @@ public:
     std::shared_ptr<RecordingService> service;
 };
 
+// The journal the screens read, over a file of its own, dated 16 December
+// 2026 in Bucharest so the figures do not depend on the day the tests run.
+class JournalRig : public QObject
+{
+    Q_OBJECT
+public:
+    JournalRig(PreferencesStore *prefs, QObject *parent)
+        : QObject(parent)
+        , zone(QByteArrayLiteral("Europe/Bucharest"))
+        , journal(std::make_shared<Journal>(folder.filePath(QStringLiteral("journal.sqlite")), prefs))
+    {
+        journal->setCalendar([] { return QDate(2026, 12, 16); }, zone);
+        journal->flush();
+    }
+
+    // A finished session at a local time ("2026-12-16T15:02"), waited for.
+    Q_INVOKABLE void add(const QString &localTime, const QString &outcome, int playedSeconds, int completed,
+                         int planned, const QString &formulaName)
+    {
+        JournalEntry e;
+        e.startedUtcMs = QDateTime(QDateTime::fromString(localTime, Qt::ISODate).date(),
+                                   QDateTime::fromString(localTime, Qt::ISODate).time(), zone)
+                             .toMSecsSinceEpoch();
+        e.endedUtcMs = e.startedUtcMs + playedSeconds * 1000LL;
+        e.formulaKind = formulaName.isEmpty() ? JournalFormulaKind::MusicOnly : JournalFormulaKind::BuiltIn;
+        e.formulaName = formulaName;
+        e.playedMs = playedSeconds * 1000LL;
+        e.repetitionsCompleted = completed;
+        e.plannedRepetitions = planned;
+        e.cycleSeconds = 60;
+        e.outcome = outcomeFromKey(outcome);
+        journal->add(e);
+        journal->flush();
+    }
+    Q_INVOKABLE void reset()
+    {
+        journal->clear();
+        journal->setEnabled(true);
+        journal->flush();
+    }
+    Q_INVOKABLE void flush() { journal->flush(); }
+    Q_INVOKABLE QUrl fileUrl(const QString &name) const { return QUrl::fromLocalFile(folder.filePath(name)); }
+    Q_INVOKABLE QString readFile(const QUrl &url) const
+    {
+        QFile f(url.toLocalFile());
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+
+    QTemporaryDir folder;
+    QTimeZone zone;
+    std::shared_ptr<Journal> journal;
+};
+
 // Each test file gets its own engine; give every engine a fresh container
 // over an in-memory store, a session player over a scripted audio player and
 // a scripted microphone, as start-up does with the real ones.
@@ -179,6 +233,12 @@ public slots:
                                                  });
         qmlRegisterSingletonType<KeyDriver>("VestranaTest", 1, 0, "KeyDriver",
                                              [](QQmlEngine *, QJSEngine *) -> QObject * { return new KeyDriver; });
+        qmlRegisterSingletonType<JournalRig>("VestranaTest", 1, 0, "JournalRig",
+                                             [](QQmlEngine *engine, QJSEngine *) -> QObject * {
+                                                 auto *rig = engine->findChild<JournalRig *>();
+                                                 QJSEngine::setObjectOwnership(rig, QJSEngine::CppOwnership);
+                                                 return rig;
+                                             });
         qmlRegisterSingletonType<RecordingRig>("VestranaTest", 1, 0, "RecordingRig",
                                                [](QQmlEngine *engine, QJSEngine *) -> QObject * {
                                                    auto *rig = engine->findChild<RecordingRig *>();
@@ -200,6 +260,8 @@ public slots:
         container->overrideWithValue(recordingServiceProvider, rig->service);
         container->overrideWithValue(recordingSessionProvider,
                                      std::make_shared<RecordingSessionNotifier>(rig->service.get(), rig->clock));
+        auto *journalRig = new JournalRig(store, engine);
+        container->overrideWithValue(journalProvider, journalRig->journal);
         container->attach(engine);
     }
 };

@@ -2,7 +2,7 @@ import QtQuick
 import Vestrana
 
 // A small line icon drawn in one colour: "plus", "more", "edit", "delete",
-// "close", "mic", "micOff", "pause", "stop", "info".
+// "close", "mic", "micOff", "pause", "stop", "info", "journal", "export".
 Canvas {
     id: root
 
@@ -38,6 +38,24 @@ Canvas {
             line(12, 17, 12, 21)
         }
         switch (name) {
+        case "journal":
+            ctx.beginPath()
+            ctx.roundedRect(4, 5, 16, 15, 2, 2)
+            ctx.stroke()
+            line(4, 10, 20, 10)
+            line(8, 3, 8, 7)
+            line(16, 3, 16, 7)
+            dot(9, 14.5, 1.3)
+            dot(15, 14.5, 1.3)
+            break
+        case "export":
+            line(12, 4, 12, 15)
+            line(7, 9, 12, 4)
+            line(12, 4, 17, 9)
+            line(5, 15, 5, 20)
+            line(5, 20, 19, 20)
+            line(19, 20, 19, 15)
+            break
         case "plus":
             line(12, 5, 12, 19)
             line(5, 12, 19, 12)

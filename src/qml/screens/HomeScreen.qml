@@ -82,6 +82,11 @@ Page {
         repetitionsSheet.open()
     }
 
+    function _showJournal() {
+        if (root.StackView.view)
+            root.StackView.view.push(journalScreen)
+    }
+
     function _showFormulaPicker() {
         if (root.StackView.view)
             root.StackView.view.push(formulaScreen)
@@ -313,6 +318,12 @@ Page {
                         }
                     ]
                 }
+
+                JournalButton {
+                    objectName: "journalButton"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    onTap: root._showJournal()
+                }
             }
         }
 
@@ -519,6 +530,11 @@ Page {
     Component {
         id: aboutScreen
         AboutScreen {}
+    }
+
+    Component {
+        id: journalScreen
+        JournalScreen {}
     }
 
     ZenBottomSheet {

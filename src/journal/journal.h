@@ -1,0 +1,128 @@
+#pragma once
+
+#include "journal/journal_entry.h"
+#include "journal/journal_list_model.h"
+#include "journal/journal_stats.h"
+#include "journal/journal_store.h"
+#include "providers/provider_container.h"
+
+#include <QDate>
+#include <QList>
+#include <QObject>
+#include <QThread>
+#include <QUrl>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+#include <functional>
+#include <memory>
+
+class QQmlEngine;
+class QJSEngine;
+
+namespace vestrana {
+
+class PreferencesStore;
+
+namespace PrefKeys {
+inline const QString journalEnabled = QStringLiteral("journal_enabled");
+}
+
+// The practice journal as the app sees it: every entry in memory for the
+// screen, and the SQLite file behind it on a worker thread of its own, so a
+// write is never heard in the audio nor felt in the interface.
+class Journal : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(bool enabled READ enabled WRITE setEnabled NOTIFY enabledChanged)
+    Q_PROPERTY(bool loaded READ loaded NOTIFY statusChanged)
+    Q_PROPERTY(bool writable READ writable NOTIFY statusChanged)
+    Q_PROPERTY(bool readable READ readable NOTIFY statusChanged)
+    Q_PROPERTY(int count READ count NOTIFY entriesChanged)
+    Q_PROPERTY(vestrana::JournalListModel *sessions READ sessions CONSTANT)
+    Q_PROPERTY(QVariantMap summary READ summary NOTIFY entriesChanged)
+    Q_PROPERTY(QVariantList heatMap READ heatMap NOTIFY entriesChanged)
+public:
+    // A session being logged; its row id is known only on the worker thread.
+    struct Handle {
+        qint64 key = 0;
+        std::shared_ptr<qint64> rowId;
+        explicit operator bool() const { return key != 0; }
+    };
+
+    Journal(QString filePath, PreferencesStore *preferences, JournalStore::Options options = {},
+            QObject *parent = nullptr);
+    ~Journal() override;
+
+    static Journal *create(QQmlEngine *qmlEngine, QJSEngine *jsEngine);
+
+    bool enabled() const { return m_enabled; }
+    void setEnabled(bool enabled);
+    bool loaded() const { return m_loaded; }
+    bool writable() const { return m_writable; }
+    bool readable() const { return m_readable; }
+    // Whether a session started now would be logged.
+    bool logging() const { return m_enabled && m_writable; }
+    int count() const { return int(m_entries.size()); }
+    JournalListModel *sessions() const { return m_model; }
+    QVariantMap summary();
+    QVariantList heatMap();
+
+    // Oldest first (the list shows them newest first).
+    const QList<JournalEntry> &entries() const { return m_entries; }
+
+    // Logging: a new open entry, then its progress and its end.
+    Handle begin(const JournalEntry &entry);
+    void checkpoint(const Handle &handle, const JournalEntry &entry);
+
+    // A finished entry written as it is (imports, benchmarks, tests).
+    void add(const JournalEntry &entry);
+
+    Q_INVOKABLE void deleteEntry(qint64 id);
+    Q_INVOKABLE void clear();
+    // Reports through exportFinished.
+    Q_INVOKABLE void exportCsv(const QUrl &file);
+    Q_INVOKABLE QString suggestedExportName() const;
+
+    // Waits until the worker has done everything asked so far and its answers are applied.
+    void flush();
+
+    // What the statistics call today and the zone they date entries in; tests pin them.
+    void setCalendar(std::function<QDate()> today, QTimeZone zone);
+
+signals:
+    void enabledChanged();
+    void statusChanged();
+    void entriesChanged();
+    void exportFinished(bool ok, const QString &message);
+
+private:
+    void post(std::function<void(JournalStore &)> job);
+    void onOpened(const JournalStore::OpenResult &result, const QList<JournalEntry> &entries);
+    void onWriteFailed(const QString &what, const QString &error);
+    qsizetype indexOfKey(qint64 key) const;
+    void entriesWereChanged();
+
+    QThread m_thread;
+    QObject *m_worker = nullptr;
+    std::unique_ptr<JournalStore> m_store; // used on the worker thread only
+    PreferencesStore *m_preferences;
+    QList<JournalEntry> m_entries;
+    JournalListModel *m_model;
+    bool m_enabled = true;
+    bool m_loaded = false;
+    bool m_writable = false;
+    bool m_readable = false;
+    qint64 m_nextKey = 0;
+    // Open entries' temporary ids until the worker reports their row ids.
+    QHash<qint64, qint64> m_rowIdOfKey;
+    std::function<QDate()> m_today;
+    QTimeZone m_zone;
+    std::optional<JournalSummary> m_summary;
+    QDate m_summaryDate;
+};
+
+extern const Provider<Journal> journalProvider;
+
+} // namespace vestrana

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "journal/journal.h"
+#include "models/custom_recording.h"
+#include "models/playback_state.h"
+#include "models/session_config.h"
+#include "platform/clock.h"
+
+#include <QObject>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace vestrana {
+
+// Writes each session into the journal by watching what the session player
+// publishes; it never steers playback. The entry opens when the session first
+// sounds (or fails), is saved at every step and every 30 s, and closes as
+// completed, stopped or failed. Played time counts only while sound plays,
+// on a monotonic clock.
+class SessionLogger : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr std::chrono::seconds checkpointPeriod{30};
+
+    SessionLogger(Journal *journal, Clock *clock, std::function<qint64()> monotonicMs, QObject *parent = nullptr);
+    ~SessionLogger() override;
+
+    void onSessionStarting(const SessionConfig &config, const std::optional<CustomRecording> &recording);
+    void onPlaybackState(const PlaybackState &state);
+
+private:
+    struct Active {
+        JournalEntry entry;
+        Journal::Handle handle;
+        qint64 playedMs = 0;
+        qint64 playingSinceMs = -1; // monotonic; -1 while silent
+        bool failedUnrecovered = false;
+        PlaybackPhase phase = PlaybackPhase::Idle;
+        qint64 cycle = 0;
+        std::unique_ptr<Clock::Ticker> ticker;
+    };
+
+    void open(const JournalEntry &pending);
+    void save();
+    void finish(JournalOutcome outcome);
+    qint64 playedNow() const;
+
+    Journal *m_journal;
+    Clock *m_clock;
+    std::function<qint64()> m_monotonicMs;
+    std::optional<JournalEntry> m_pending;
+    std::optional<Active> m_active;
+};
+
+// The entry a start request will be logged as.
+JournalEntry journalEntryFor(const SessionConfig &config, const std::optional<CustomRecording> &recording,
+                             qint64 nowUtcMs);
+
+extern const Provider<SessionLogger> sessionLoggerProvider;
+
+} // namespace vestrana

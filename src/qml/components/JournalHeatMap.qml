@@ -1,0 +1,69 @@
+import QtQuick
+import Vestrana
+
+// Twelve weeks of practice, a column per week and Monday on top, each day
+// shaded by its minutes. Every day up to today is readable on its own.
+Item {
+    id: root
+
+    // From Journal.heatMap: {date, label, minutes, level, future, today}.
+    property var days: []
+
+    readonly property real gap: 3
+    readonly property real cell: Math.max(6, Math.min(28, (width - dayNames.width - Theme.zen.spacingSm
+                                                          - 11 * gap) / 12))
+
+    implicitWidth: 320
+    implicitHeight: grid.implicitHeight
+
+    function shade(level) {
+        if (level <= 0)
+            return Theme.zen.surfaceVariant
+        const a = Theme.zen.accent
+        return Qt.rgba(a.r, a.g, a.b, [0, 0.3, 0.5, 0.75, 1.0][level])
+    }
+
+    Column {
+        id: dayNames
+        spacing: root.gap
+        Accessible.ignored: true
+        Repeater {
+            model: ["L", "", "M", "", "V", "", "D"]
+            ZenText {
+                height: root.cell
+                verticalAlignment: Text.AlignVCenter
+                text: modelData
+                role: ZenText.SmallBody
+                font.pixelSize: Math.max(9, Math.round(root.cell * 0.6))
+                Accessible.ignored: true
+            }
+        }
+    }
+
+    Grid {
+        id: grid
+        objectName: "heatMapGrid"
+        anchors.left: dayNames.right
+        anchors.leftMargin: Theme.zen.spacingSm
+        rows: 7
+        flow: Grid.TopToBottom
+        spacing: root.gap
+
+        Repeater {
+            model: root.days
+            delegate: Rectangle {
+                required property var modelData
+                objectName: "heatMapDay"
+                width: root.cell
+                height: root.cell
+                radius: Math.min(4, root.cell / 4)
+                color: modelData.future ? "transparent" : root.shade(modelData.level)
+                border.width: modelData.today ? 2 : 0
+                border.color: Theme.zen.textPrimary
+                Accessible.role: Accessible.StaticText
+                Accessible.name: modelData.label
+                Accessible.ignored: modelData.future
+            }
+        }
+    }
+}

@@ -1,0 +1,397 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Dialogs
+import Vestrana
+
+// The practice journal: streaks, totals, twelve weeks of minutes and every
+// logged session, newest first. Deleting asks first; the switch turns
+// logging off and on. Back or Escape closes it.
+Page {
+    id: root
+    objectName: "journalScreen"
+
+    readonly property real bodyWidth: Math.min(width - 2 * Theme.zen.spacingLg, 560)
+    readonly property bool compact: height > 0 && height < 750
+    readonly property real gap: compact ? Theme.zen.spacingMd : Theme.zen.spacingLg
+    readonly property bool empty: Journal.count === 0
+    property string exportMessage
+
+    function _close() {
+        if (root.StackView.view)
+            root.StackView.view.pop()
+    }
+
+    function _export() {
+        exportMessage = ""
+        exportDialog.open()
+    }
+
+    focus: true
+    Keys.onEscapePressed: _close()
+    Keys.onBackPressed: _close()
+    StackView.onActivated: forceActiveFocus()
+
+    background: Rectangle { color: Theme.zen.background }
+
+    header: Item {
+        implicitHeight: root.compact ? 56 : 64
+
+        ZenBackButton {
+            id: back
+            objectName: "backButton"
+            anchors.left: parent.left
+            anchors.leftMargin: Theme.zen.spacingSm
+            anchors.verticalCenter: parent.verticalCenter
+            onTap: root._close()
+        }
+
+        ZenText {
+            anchors.left: back.right
+            anchors.leftMargin: Theme.zen.spacingSm
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            text: "Jurnal"
+            role: ZenText.MediumTitle
+            elide: Text.ElideRight
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
+        }
+    }
+
+    Connections {
+        target: Journal
+        function onExportFinished(ok, message) { root.exportMessage = message }
+    }
+
+    component Figure: Rectangle {
+        property string label
+        property string value
+        implicitHeight: figureColumn.implicitHeight + 2 * Theme.zen.spacingSm
+        radius: 16
+        color: Theme.zen.surface
+        Accessible.role: Accessible.StaticText
+        Accessible.name: label + ": " + value
+        Column {
+            id: figureColumn
+            anchors.centerIn: parent
+            width: parent.width - 2 * Theme.zen.spacingSm
+            ZenText {
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                text: parent.parent.value
+                role: ZenText.MediumTitle
+                color: Theme.zen.accent
+                Accessible.ignored: true
+            }
+            ZenText {
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                text: parent.parent.label
+                role: ZenText.SmallBody
+                wrapMode: Text.Wrap
+                Accessible.ignored: true
+            }
+        }
+    }
+
+    component TotalLine: Item {
+        property string label
+        property string value
+        width: parent ? parent.width : 0
+        implicitHeight: Math.max(totalLabel.implicitHeight, totalValue.implicitHeight)
+        Accessible.role: Accessible.StaticText
+        Accessible.name: label + ": " + value
+        ZenText {
+            id: totalLabel
+            anchors.left: parent.left
+            text: parent.label
+            color: Theme.zen.textSecondary
+            Accessible.ignored: true
+        }
+        ZenText {
+            id: totalValue
+            anchors.right: parent.right
+            anchors.left: totalLabel.right
+            anchors.leftMargin: Theme.zen.spacingSm
+            horizontalAlignment: Text.AlignRight
+            text: parent.value
+            elide: Text.ElideLeft
+            Accessible.ignored: true
+        }
+    }
+
+    ListView {
+        id: list
+        objectName: "journalList"
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: root.bodyWidth
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        spacing: Theme.zen.spacingSm
+        model: root.empty ? null : Journal.sessions
+        cacheBuffer: 0
+        ScrollBar.vertical: ScrollBar {}
+
+        header: Column {
+            width: list.width
+            spacing: root.gap
+            bottomPadding: root.empty ? 0 : Theme.zen.spacingSm
+
+            ZenToggleGroup {
+                objectName: "journalSwitch"
+                width: parent.width
+                items: [
+                    ZenToggleItem {
+                        label: "Jurnal activ"
+                        value: Journal.enabled
+                        onChanged: (requested) => Journal.enabled = requested
+                    }
+                ]
+            }
+
+            ZenText {
+                objectName: "journalUnwritable"
+                visible: Journal.loaded && !Journal.writable
+                width: parent.width
+                text: Journal.readable
+                      ? "Jurnalul nu poate fi scris acum. Sesiunile se redau ca de obicei, dar nu sunt notate."
+                      : "Jurnalul nu poate fi deschis acum. Sesiunile se redau ca de obicei, dar nu sunt notate."
+                color: Theme.zen.warning
+                wrapMode: Text.Wrap
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+
+            ZenText {
+                objectName: "emptyJournal"
+                visible: root.empty
+                width: parent.width
+                topPadding: Theme.zen.spacingXl
+                horizontalAlignment: Text.AlignHCenter
+                text: "Nicio sesiune notată încă. Fiecare binecuvântare ascultată își va găsi locul aici."
+                role: ZenText.LargeBody
+                color: Theme.zen.textSecondary
+                wrapMode: Text.Wrap
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+
+            Column {
+                objectName: "journalSummary"
+                visible: !root.empty
+                width: parent.width
+                spacing: root.gap
+                readonly property var summary: Journal.summary
+
+                Row {
+                    width: parent.width
+                    spacing: Theme.zen.spacingMd
+                    Figure {
+                        objectName: "currentStreak"
+                        width: (parent.width - parent.spacing) / 2
+                        label: "Serie curentă"
+                        value: parent.parent.summary.currentStreakText
+                    }
+                    Figure {
+                        objectName: "longestStreak"
+                        width: (parent.width - parent.spacing) / 2
+                        label: "Cea mai lungă serie"
+                        value: parent.parent.summary.longestStreakText
+                    }
+                }
+
+                Rectangle {
+                    width: parent.width
+                    implicitHeight: totals.implicitHeight + 2 * Theme.zen.spacingMd
+                    radius: 16
+                    color: Theme.zen.surface
+                    Column {
+                        id: totals
+                        anchors.centerIn: parent
+                        width: parent.width - 2 * Theme.zen.spacingMd
+                        spacing: Theme.zen.spacingXs
+                        readonly property var summary: parent.parent.summary
+                        TotalLine { objectName: "weekTotals"; label: "Săptămâna aceasta"; value: totals.summary.week.text }
+                        TotalLine { objectName: "monthTotals"; label: "Luna aceasta"; value: totals.summary.month.text }
+                        TotalLine { objectName: "allTimeTotals"; label: "De la început"; value: totals.summary.allTime.text }
+                    }
+                }
+
+                ZenText {
+                    text: "Ultimele 12 săptămâni"
+                    role: ZenText.SmallBody
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: text
+                }
+
+                JournalHeatMap {
+                    objectName: "heatMap"
+                    width: parent.width
+                    days: Journal.heatMap
+                }
+
+                Row {
+                    spacing: Theme.zen.spacingSm
+                    ZenButton {
+                        objectName: "exportButton"
+                        text: "Exportă CSV"
+                        Accessible.name: text
+                        onActivated: root._export()
+                    }
+                    ZenButton {
+                        objectName: "clearButton"
+                        text: "Șterge tot"
+                        enabled: Journal.writable
+                        textColor: Theme.zen.error
+                        Accessible.name: "Șterge tot jurnalul"
+                        onActivated: clearDialog.open()
+                    }
+                }
+
+                ZenText {
+                    objectName: "exportStatus"
+                    visible: root.exportMessage !== ""
+                    width: parent.width
+                    text: root.exportMessage
+                    role: ZenText.SmallBody
+                    wrapMode: Text.WrapAnywhere
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+
+                ZenText {
+                    text: "Sesiuni"
+                    role: ZenText.MediumTitle
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: text
+                }
+            }
+        }
+
+        // The row and its delete button are siblings: assistive technology
+        // reaches no button nested in another element.
+        delegate: Item {
+            id: entry
+            required property var model
+            objectName: "journalEntry"
+            width: list.width
+            implicitHeight: Math.max(root.compact ? 56 : 64, texts.implicitHeight + 2 * Theme.zen.spacingSm)
+
+            Rectangle {
+                objectName: "journalEntryRow"
+                anchors.fill: parent
+                radius: 12
+                color: Theme.zen.surface
+                Accessible.role: Accessible.ListItem
+                Accessible.name: entry.model.accessibleName
+
+                Column {
+                    id: texts
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.leftMargin: Theme.zen.spacingMd
+                    anchors.rightMargin: deleteButton.width + Theme.zen.spacingSm
+                    anchors.verticalCenter: parent.verticalCenter
+                    ZenText {
+                        width: parent.width
+                        text: entry.model.dateText + ", " + entry.model.timeText
+                        role: ZenText.SmallBody
+                        elide: Text.ElideRight
+                        Accessible.ignored: true
+                    }
+                    ZenText {
+                        width: parent.width
+                        text: entry.model.formulaText
+                        elide: Text.ElideRight
+                        Accessible.ignored: true
+                    }
+                    ZenText {
+                        width: parent.width
+                        text: entry.model.repetitionsText + " · " + entry.model.playedText + " · " + entry.model.outcomeText
+                        role: ZenText.SmallBody
+                        color: entry.model.outcome === "completed" ? Theme.zen.success : Theme.zen.textSecondary
+                        elide: Text.ElideRight
+                        Accessible.ignored: true
+                    }
+                }
+            }
+
+            ZenPressable {
+                id: deleteButton
+                objectName: "deleteEntryButton"
+                visible: !entry.model.isOpen && Journal.writable
+                anchors.right: parent.right
+                anchors.rightMargin: Theme.zen.spacingXs
+                anchors.verticalCenter: parent.verticalCenter
+                width: 40
+                height: 40
+                radius: 20
+                ripple: true
+                Accessible.name: "Șterge sesiunea din " + entry.model.dateText + ", " + entry.model.timeText
+                onTap: deleteDialog.openFor(entry.model.entryId, entry.model.accessibleName)
+
+                ZenIcon {
+                    anchors.centerIn: parent
+                    width: 20
+                    height: 20
+                    name: "delete"
+                    color: Theme.zen.textSecondary
+                }
+            }
+        }
+    }
+
+    ZenDialog {
+        id: deleteDialog
+        objectName: "deleteEntryDialog"
+        property var entryId: 0
+        property string entryName
+        function openFor(id, name) {
+            entryId = id
+            entryName = name
+            open()
+        }
+        title: "Ștergi sesiunea?"
+        confirmText: "Șterge"
+        confirmColor: Theme.zen.error
+        onAccepted: Journal.deleteEntry(entryId)
+        contentItem: ZenText {
+            objectName: "dialogText"
+            text: "Sesiunea din " + deleteDialog.entryName + " va fi ștearsă din jurnal. Această acțiune nu poate fi anulată."
+            wrapMode: Text.Wrap
+            color: Theme.zen.textSecondary
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+    }
+
+    ZenDialog {
+        id: clearDialog
+        objectName: "clearJournalDialog"
+        title: "Ștergi tot jurnalul?"
+        confirmText: "Șterge tot"
+        confirmColor: Theme.zen.error
+        onAccepted: Journal.clear()
+        contentItem: ZenText {
+            objectName: "dialogText"
+            text: "Toate sesiunile notate vor fi șterse. Această acțiune nu poate fi anulată."
+            wrapMode: Text.Wrap
+            color: Theme.zen.textSecondary
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+    }
+
+    // The desktop's own file chooser (through the portal where there is one).
+    FileDialog {
+        id: exportDialog
+        objectName: "exportDialog"
+        title: "Exportă jurnalul"
+        fileMode: FileDialog.SaveFile
+        defaultSuffix: "csv"
+        nameFilters: ["Fișiere CSV (*.csv)"]
+        onAccepted: Journal.exportCsv(selectedFile)
+    }
+}

@@ -1,0 +1,120 @@
+#!/usr/bin/python3
+"""The practice journal through the accessibility tree: sessions that complete
+or are stopped appear with their state words, a session killed mid-way is
+found interrupted after a restart, and a damaged journal file is kept aside."""
+
+import glob
+import os
+import re
+import subprocess
+import sys
+import time
+import unittest
+
+import pyatspi
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from vestrana_a11y import ANY_ROLE, BUTTON, HEADING, AppTestCase, VestranaApp, _reachable_nodes, wait_until  # noqa: E402
+
+PLAY = "Pornește binecuvântarea"
+DURATION_TILE = "Durata curentă: 1 min. Apasă pentru a schimba."
+ENTRY = (pyatspi.ROLE_LIST_ITEM,)
+
+
+class JournalTest(AppTestCase):
+    @property
+    def journal_file(self):
+        return os.path.join(self.dirs.data, "vestrana", "journal.sqlite")
+
+    def entries(self):
+        """The names of the journal's session rows on screen, top first."""
+        self.app.root.clear_cache()
+        return [n.name for n in _reachable_nodes(self.app.root) if n.getRole() in ENTRY and n.name]
+
+    def wait_for_entries(self, patterns):
+        """Waits until the rows, top first, match the regular expressions."""
+        def matching():
+            names = self.entries()
+            ok = len(names) == len(patterns) and all(re.fullmatch(p, n) for p, n in zip(patterns, names))
+            return names if ok else None
+        try:
+            return wait_until(matching, f"journal rows {patterns}")
+        except AssertionError as e:
+            raise AssertionError(f"{e}\nrows: {self.entries()}") from None
+
+    def open_journal(self):
+        self.app.press(BUTTON, "Jurnal")
+        self.app.find(HEADING, "Jurnal")
+
+    def choose_45_seconds(self):
+        self.app.press(BUTTON, DURATION_TILE)
+        self.app.press(BUTTON, "45 sec")
+
+    def test_completed_and_stopped_sessions_are_listed(self):
+        app = self.app
+        self.choose_45_seconds()
+        app.press(BUTTON, PLAY)
+        app.find(ANY_ROLE, "Sesiune completă. 1 repetare de 45s finalizată.", timeout=120)
+        app.press(BUTTON, "Înapoi")
+
+        app.press(BUTTON, PLAY)
+        app.find(BUTTON, "Oprește")
+        time.sleep(10)
+        app.press(BUTTON, "Oprește")
+        app.find(BUTTON, PLAY)
+
+        self.open_journal()
+        day = r"\d{1,2} [a-z]+ \d{4}, \d\d:\d\d"
+        self.wait_for_entries([
+            day + r", Doar muzică, 0 din 1 repetare, (9|10|11|12) s, oprită",
+            day + r", Doar muzică, 1 din 1 repetare, (4[5-9]|5\d) s, finalizată",
+        ])
+        app.find(ANY_ROLE, "Serie curentă: 1 zi")
+        app.find(ANY_ROLE, "Cea mai lungă serie: 1 zi")
+        app.screenshot("journal")
+
+        app.stop()
+        check = subprocess.run(["sqlite3", self.journal_file, "PRAGMA integrity_check"], capture_output=True,
+                               text=True, timeout=20)
+        self.assertEqual(check.stdout.strip(), "ok", check.stderr)
+        rows = subprocess.run(["sqlite3", self.journal_file, "SELECT outcome FROM sessions ORDER BY id"],
+                              capture_output=True, text=True, timeout=20).stdout.split()
+        self.assertEqual(rows, ["completed", "stopped"])
+
+    def test_session_killed_midway_is_interrupted_after_restart(self):
+        app = self.app
+        self.choose_45_seconds()
+        app.press(BUTTON, PLAY)
+        app.find(BUTTON, "Oprește")
+        # Past the 30 s checkpoint, before the end.
+        time.sleep(36)
+        app.kill_hard()
+
+        self.app = VestranaApp(self.dirs, name="restarted")
+        self.app.start()
+        self.open_journal()
+        self.wait_for_entries([r".*, Doar muzică, 0 din 1 repetare, (29|30|31|32) s, întreruptă"])
+        self.app.find(ANY_ROLE, "Serie curentă: 0 zile")
+
+    def test_damaged_journal_is_kept_aside_and_a_fresh_one_starts(self):
+        self.app.stop()
+        garbage = b"not a journal at all\n" * 300
+        with open(self.journal_file, "wb") as f:
+            f.write(garbage)
+
+        self.app = VestranaApp(self.dirs, name="damaged")
+        self.app.start()
+        self.open_journal()
+        self.app.find(ANY_ROLE, "Nicio sesiune notată încă. Fiecare binecuvântare ascultată își va găsi locul aici.")
+        kept = glob.glob(self.journal_file + ".corrupt-*")
+        self.assertEqual(len(kept), 1, os.listdir(os.path.dirname(self.journal_file)))
+        with open(kept[0], "rb") as f:
+            self.assertEqual(f.read(), garbage)
+        self.assertIn(kept[0], self.app.log())
+        self.app.press(BUTTON, "Înapoi")
+        self.app.find(BUTTON, PLAY)
+
+
+if __name__ == "__main__":
+    unittest.main()

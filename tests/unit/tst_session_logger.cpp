@@ -1,0 +1,264 @@
+#include "fake_audio_player.h"
+#include "fake_clock.h"
+#include "fake_preferences_store.h"
+#include "journal/journal.h"
+#include "journal/session_logger.h"
+#include "models/formula.h"
+#include "services/blessing_audio_handler.h"
+#include "services/playback_controls.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace vestrana;
+using namespace std::chrono_literals;
+using Phase = PlaybackPhase;
+using namespace Qt::StringLiterals;
+
+// Sessions played by the real session player over a scripted audio player,
+// logged into a real journal file; time moves only by hand.
+class TestSessionLogger : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    test::FakePreferencesStore prefs;
+    std::shared_ptr<test::FakeClock> clock;
+    test::FakeAudioPlayer *player = nullptr;
+    std::unique_ptr<BlessingAudioHandler> handler;
+    std::unique_ptr<PlaybackControls> controls;
+    std::unique_ptr<Journal> journal;
+    std::unique_ptr<SessionLogger> logger;
+    PlaybackState last;
+
+    QString path() const { return dir.filePath(QStringLiteral("journal.sqlite")); }
+
+    void settle() { QTest::qWait(5); }
+
+    void advance(std::chrono::milliseconds by)
+    {
+        clock->advance(by);
+        settle();
+    }
+
+    // Completes steps until the phase is reached.
+    void playUntil(Phase phase, qint64 cycle = -1)
+    {
+        for (int guard = 0; guard < 100; ++guard) {
+            settle();
+            if (last.phase == phase && (cycle < 0 || last.currentCycle == cycle))
+                return;
+            player->complete();
+        }
+        QFAIL("the phase never came");
+    }
+
+    // What the file holds for the one entry, read through a connection of its own.
+    QVariantMap storedRow()
+    {
+        journal->flush();
+        QVariantMap row;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("probe"));
+            db.setDatabaseName(path());
+            db.open();
+            QSqlQuery q(QStringLiteral("SELECT outcome, played_ms, repetitions_completed, formula_name FROM sessions"), db);
+            if (q.next()) {
+                row = {{QStringLiteral("outcome"), q.value(0)}, {QStringLiteral("played"), q.value(1)},
+                       {QStringLiteral("reps"), q.value(2)}, {QStringLiteral("name"), q.value(3)}};
+            }
+            if (q.next())
+                row.insert(QStringLiteral("more"), true);
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("probe"));
+        return row;
+    }
+
+    JournalEntry only()
+    {
+        journal->flush();
+        if (journal->entries().size() != 1)
+            qWarning() << "entries:" << journal->entries().size();
+        return journal->entries().value(0);
+    }
+
+private slots:
+    void init()
+    {
+        QFile::remove(path());
+        clock = std::make_shared<test::FakeClock>();
+        auto p = std::make_unique<test::FakeAudioPlayer>();
+        player = p.get();
+        handler = std::make_unique<BlessingAudioHandler>(std::move(p));
+        controls = std::make_unique<PlaybackControls>(handler.get());
+        journal = std::make_unique<Journal>(path(), &prefs);
+        journal->flush();
+        logger = std::make_unique<SessionLogger>(journal.get(), clock.get(),
+                                                 [c = clock] { return c->currentMsSinceEpoch(); });
+        connect(controls.get(), &PlaybackControls::sessionStarting, logger.get(), &SessionLogger::onSessionStarting);
+        connect(handler.get(), &BlessingAudioHandler::playbackStateStream, logger.get(), &SessionLogger::onPlaybackState);
+        connect(handler.get(), &BlessingAudioHandler::playbackStateStream, this, [this](const PlaybackState &s) { last = s; });
+    }
+
+    void cleanup()
+    {
+        logger.reset();
+        journal.reset();
+        controls.reset();
+        handler.reset();
+        prefs.values.clear();
+    }
+
+    // Played time leaves pauses out; the 30 s checkpoint reaches the file mid-session.
+    void completedSessionCountsOnlyTheSoundPlayed()
+    {
+        const qint64 start = clock->currentMsSinceEpoch();
+        controls->startSession(SessionConfig{}.copyWith({.cycleDuration = 45s, .repetitions = 2, .bellEnabled = true}));
+        settle();
+        QCOMPARE(last.phase, Phase::Music);
+        advance(10s);
+        controls->pause();
+        settle();
+        advance(20s); // paused: the 30 s checkpoint falls here
+        QCOMPARE(storedRow().value(QStringLiteral("played")).toLongLong(), 10000);
+        QCOMPARE(storedRow().value(QStringLiteral("outcome")).toString(), QStringLiteral("open"));
+        controls->resume();
+        settle();
+        advance(5s);
+        playUntil(Phase::Bell, 1);
+        advance(2s);
+        playUntil(Phase::Complete);
+
+        const JournalEntry e = only();
+        QCOMPARE(e.outcome, JournalOutcome::Completed);
+        QCOMPARE(e.startedUtcMs, start);
+        QCOMPARE(e.playedMs, 17000);
+        QCOMPARE(e.repetitionsCompleted, 2);
+        QCOMPARE(e.plannedRepetitions, 2);
+        QCOMPARE(e.cycleSeconds, 45);
+        QCOMPARE(e.formulaKind, JournalFormulaKind::MusicOnly);
+        QVERIFY(e.bellEnabled && e.musicEnabled && !e.thanksgivingEnabled);
+        QCOMPARE(storedRow().value(QStringLiteral("outcome")).toString(), QStringLiteral("completed"));
+        QCOMPARE(storedRow().value(QStringLiteral("played")).toLongLong(), 17000);
+
+        // Leaving the completion view adds nothing.
+        controls->stop();
+        settle();
+        QVERIFY(!storedRow().contains(QStringLiteral("more")));
+    }
+
+    void stoppedSessionKeepsTheFormulaNameAndFinishedCycles()
+    {
+        const Formula &formula = formulaCatalogue().first();
+        controls->startSession(SessionConfig{}.copyWith(
+            {.cycleDuration = 60s, .repetitions = 3, .formulaId = formula.id, .silentModeEnabled = true, .isMale = false}));
+        playUntil(Phase::Music, 1);
+        advance(3s);
+        playUntil(Phase::Formula, 2);
+        advance(1s);
+        controls->stop();
+        settle();
+
+        const JournalEntry e = only();
+        QCOMPARE(e.outcome, JournalOutcome::Stopped);
+        QCOMPARE(e.formulaKind, JournalFormulaKind::BuiltIn);
+        QCOMPARE(e.formulaId, formula.id);
+        QCOMPARE(e.formulaName, formula.shortName(false));
+        QVERIFY(!e.isMale && !e.musicEnabled);
+        QCOMPARE(e.repetitionsCompleted, 1);
+        QCOMPARE(e.plannedRepetitions, 3);
+        QCOMPARE(e.playedMs, 4000);
+    }
+
+    void recordingIsLoggedUnderItsNameAtThatTime()
+    {
+        QFile take(dir.filePath(QStringLiteral("recording_1.m4a")));
+        QVERIFY(take.open(QIODevice::WriteOnly));
+        take.close();
+        CustomRecording recording;
+        recording.id = QStringLiteral("recording_1");
+        recording.name = QStringLiteral("Rugăciunea de seară");
+        recording.filePath = take.fileName();
+        controls->startSession(SessionConfig{}.copyWith({.cycleDuration = 45s, .formulaId = recording.id}), recording);
+        playUntil(Phase::Music);
+        controls->stop();
+        settle();
+        const JournalEntry e = only();
+        QCOMPARE(e.formulaKind, JournalFormulaKind::Recording);
+        QCOMPARE(e.formulaName, recording.name);
+        QCOMPARE(e.outcome, JournalOutcome::Stopped);
+    }
+
+    // A failure is the session's end only if nothing recovers it before the stop.
+    void failuresAreFailedOnlyWhenTheSessionEndsWithThem_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QStringList>("outcomes");
+        QTest::newRow("failure, then stop") << u"play fail stop"_s << QStringList{u"failed"_s};
+        QTest::newRow("failure, resume, stop") << u"play fail resume stop"_s << QStringList{u"stopped"_s};
+        QTest::newRow("failure, resume, complete") << u"play fail resume complete"_s << QStringList{u"completed"_s};
+        QTest::newRow("failure at the start, then a new start") << u"failidle start play stop"_s
+                                                                 << QStringList{u"failed"_s, u"stopped"_s};
+        QTest::newRow("stop with no failure") << u"play pause stop"_s << QStringList{u"stopped"_s};
+    }
+    void failuresAreFailedOnlyWhenTheSessionEndsWithThem()
+    {
+        QFETCH(QString, script);
+        QFETCH(QStringList, outcomes);
+        logger->onSessionStarting(SessionConfig{}.copyWith({.repetitions = 2}), std::nullopt);
+        const auto state = [](Phase phase, bool playing, std::optional<QString> error = std::nullopt) {
+            return PlaybackState{.phase = phase, .currentCycle = 1, .totalCycles = 2, .isPlaying = playing, .errorMessage = error};
+        };
+        for (const QString &step : script.split(u' ')) {
+            if (step == QLatin1String("play") || step == QLatin1String("resume"))
+                logger->onPlaybackState(state(Phase::Music, true));
+            else if (step == QLatin1String("pause"))
+                logger->onPlaybackState(state(Phase::Music, false));
+            else if (step == QLatin1String("fail"))
+                logger->onPlaybackState(state(Phase::Music, false, QStringLiteral("Failed to play music: gone")));
+            else if (step == QLatin1String("failidle"))
+                logger->onPlaybackState(state(Phase::Idle, false, QStringLiteral("Failed to play music: gone")));
+            else if (step == QLatin1String("stop"))
+                logger->onPlaybackState(PlaybackState::idle());
+            else if (step == QLatin1String("complete"))
+                logger->onPlaybackState(state(Phase::Complete, false));
+            else if (step == QLatin1String("start"))
+                logger->onSessionStarting(SessionConfig{}, std::nullopt);
+            clock->advance(1s);
+        }
+        journal->flush();
+        QStringList seen;
+        for (const JournalEntry &e : journal->entries())
+            seen << outcomeKey(e.outcome);
+        QCOMPARE(seen, outcomes);
+    }
+
+    // A start request the player refuses sounds nothing and logs nothing.
+    void nothingIsLoggedForAStrayState()
+    {
+        logger->onPlaybackState(PlaybackState{.phase = Phase::Music, .isPlaying = true});
+        logger->onPlaybackState(PlaybackState::idle());
+        journal->flush();
+        QCOMPARE(journal->entries().size(), 0);
+    }
+
+    void switchedOffJournalLogsNothingAndRemembersIt()
+    {
+        journal->setEnabled(false);
+        QTRY_COMPARE(prefs.getBool(PrefKeys::journalEnabled), std::optional<bool>(false));
+        controls->startSession(SessionConfig{}.copyWith({.cycleDuration = 45s}));
+        playUntil(Phase::Complete);
+        journal->flush();
+        QCOMPARE(journal->entries().size(), 0);
+
+        Journal again(dir.filePath(QStringLiteral("other.sqlite")), &prefs);
+        QVERIFY(!again.enabled());
+        QVERIFY(!again.logging());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSessionLogger)
+
+#include "tst_session_logger.moc"
