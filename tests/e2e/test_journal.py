@@ -99,6 +99,10 @@ class JournalTest(AppTestCase):
 
     def test_damaged_journal_is_kept_aside_and_a_fresh_one_starts(self):
         self.app.stop()
+        # A damaged file on its own: no log of writes beside it to rebuild it from.
+        for suffix in ("-wal", "-shm"):
+            if os.path.exists(self.journal_file + suffix):
+                os.remove(self.journal_file + suffix)
         garbage = b"not a journal at all\n" * 300
         with open(self.journal_file, "wb") as f:
             f.write(garbage)

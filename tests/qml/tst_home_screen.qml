@@ -217,7 +217,7 @@ TestCase {
 
     function test_keyboardReachesEveryControl() {
         const expected = ["timeDisplay", "repetitionsTile", "formulaTile", "toggleRow", "toggleRow", "toggleRow",
-                          "playButton"]
+                          "journalButton", "playButton"]
         item("timeDisplay").forceActiveFocus()
         const seen = [testCase.Window.activeFocusItem.objectName]
         for (let i = 1; i < expected.length; ++i) {

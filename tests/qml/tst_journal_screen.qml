@@ -72,6 +72,8 @@ TestCase {
         seed()
         const screen = openJournal()
         verify(!findChild(screen, "emptyJournal").visible)
+        findChild(screen, "journalList").positionViewAtEnd()
+        waitForRendering(screen)
         const list = rows(screen)
         compare(list.length, 4)
         compare(list[0].Accessible.name, "16 decembrie 2026, 15:02, Autobinecuvântare, 3 din 7 repetări, 4 min, oprită")

@@ -10,7 +10,7 @@ Item {
     property var days: []
 
     readonly property real gap: 3
-    readonly property real cell: Math.max(6, Math.min(28, (width - dayNames.width - Theme.zen.spacingSm
+    readonly property real cell: Math.max(6, Math.min(18, (width - dayNames.width - Theme.zen.spacingSm
                                                           - 11 * gap) / 12))
 
     implicitWidth: 320

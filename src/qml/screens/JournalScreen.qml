@@ -131,7 +131,6 @@ Page {
         boundsBehavior: Flickable.StopAtBounds
         spacing: Theme.zen.spacingSm
         model: root.empty ? null : Journal.sessions
-        cacheBuffer: 0
         ScrollBar.vertical: ScrollBar {}
 
         header: Column {
@@ -275,6 +274,7 @@ Page {
         delegate: Item {
             id: entry
             required property var model
+            required property int index
             objectName: "journalEntry"
             width: list.width
             implicitHeight: Math.max(root.compact ? 56 : 64, texts.implicitHeight + 2 * Theme.zen.spacingSm)
@@ -331,6 +331,11 @@ Page {
                 ripple: true
                 Accessible.name: "Șterge sesiunea din " + entry.model.dateText + ", " + entry.model.timeText
                 onTap: deleteDialog.openFor(entry.model.entryId, entry.model.accessibleName)
+                // The keyboard walks the list through these buttons: keep the one in focus in view.
+                onActiveFocusChanged: {
+                    if (activeFocus)
+                        list.positionViewAtIndex(entry.index, ListView.Contain)
+                }
 
                 ZenIcon {
                     anchors.centerIn: parent
