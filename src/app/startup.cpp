@@ -3,6 +3,7 @@
 #include "app/command_line.h"
 #include "app/first_frame_probe.h"
 #include "platform/completion_notifier.h"
+#include "journal/journal.h"
 #include "journal/session_logger.h"
 #include "platform/deferred_audio_player.h"
 #include "platform/json_preferences_store.h"
@@ -22,6 +23,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QTimer>
 #include <QUrl>
 #include <cstdio>
 
@@ -111,6 +113,13 @@ int runApplication(int argc, char **argv)
     QObject::connect(handler, &BlessingAudioHandler::playbackStateStream, &completionNotifier,
                      &CompletionNotifier::onPlaybackState);
     window->show();
+
+    // The journal's file is read once the window is drawn, not before (a
+    // session cannot start earlier, and anything asked sooner opens it first).
+    Journal *journal = container.read(journalProvider);
+    QObject::connect(window, &QQuickWindow::frameSwapped, journal, &Journal::open,
+                     static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+    QTimer::singleShot(2000, journal, &Journal::open);
 
     // The engine is destroyed before the container, so QML never outlives the entries.
     return app.exec();

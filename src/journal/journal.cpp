@@ -17,7 +17,9 @@ namespace vestrana {
 const Provider<Journal> journalProvider{
     QStringLiteral("journalProvider"),
     [](ProviderContainer &c) {
-        return std::make_shared<Journal>(JournalStore::defaultFilePath(), c.read(sharedPreferencesProvider));
+        // Start-up opens it once the window is drawn.
+        return std::make_shared<Journal>(JournalStore::defaultFilePath(), c.read(sharedPreferencesProvider),
+                                         JournalStore::Options{}, Journal::Opening::OnRequest);
     },
 };
 
@@ -30,8 +32,11 @@ Journal *Journal::create(QQmlEngine *qmlEngine, QJSEngine *)
     return journal;
 }
 
-Journal::Journal(QString filePath, PreferencesStore *preferences, JournalStore::Options options, QObject *parent)
+Journal::Journal(QString filePath, PreferencesStore *preferences, JournalStore::Options options, Opening opening,
+                 QObject *parent)
     : QObject(parent)
+    , m_filePath(std::move(filePath))
+    , m_options(options)
     , m_preferences(preferences)
     , m_model(new JournalListModel(&m_entries, this))
     // Optimistic until the file says otherwise: a session started while it
@@ -47,8 +52,16 @@ Journal::Journal(QString filePath, PreferencesStore *preferences, JournalStore::
     m_worker->moveToThread(&m_thread);
     connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
     m_thread.start(QThread::LowPriority);
+    if (opening == Opening::Now)
+        open();
+}
 
-    QMetaObject::invokeMethod(m_worker, [this, filePath, options] {
+void Journal::open()
+{
+    if (m_openRequested)
+        return;
+    m_openRequested = true;
+    QMetaObject::invokeMethod(m_worker, [this, filePath = m_filePath, options = m_options] {
         m_store = std::make_unique<JournalStore>(filePath, options);
         const JournalStore::OpenResult result = m_store->open();
         QString error;
@@ -73,6 +86,7 @@ Journal::~Journal()
 
 void Journal::post(std::function<void(JournalStore &)> job)
 {
+    open();
     QMetaObject::invokeMethod(m_worker, [this, job = std::move(job)] {
         // The store is made by the first job and dropped by the last.
         if (m_store)
@@ -82,6 +96,7 @@ void Journal::post(std::function<void(JournalStore &)> job)
 
 void Journal::flush()
 {
+    open();
     QMetaObject::invokeMethod(m_worker, [] {}, Qt::BlockingQueuedConnection);
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 }

@@ -51,8 +51,11 @@ public:
         explicit operator bool() const { return key != 0; }
     };
 
+    enum class Opening { Now, OnRequest };
+
+    // OnRequest leaves the file closed until open() or the first operation.
     Journal(QString filePath, PreferencesStore *preferences, JournalStore::Options options = {},
-            QObject *parent = nullptr);
+            Opening opening = Opening::Now, QObject *parent = nullptr);
     ~Journal() override;
 
     static Journal *create(QQmlEngine *qmlEngine, QJSEngine *jsEngine);
@@ -68,6 +71,9 @@ public:
     JournalListModel *sessions() const { return m_model; }
     QVariantMap summary();
     QVariantList heatMap();
+
+    // Opens the file on the worker thread; later calls do nothing.
+    void open();
 
     // Oldest first (the list shows them newest first).
     const QList<JournalEntry> &entries() const { return m_entries; }
@@ -104,6 +110,9 @@ private:
     qsizetype indexOfKey(qint64 key) const;
     void entriesWereChanged();
 
+    QString m_filePath;
+    JournalStore::Options m_options;
+    bool m_openRequested = false;
     QThread m_thread;
     QObject *m_worker = nullptr;
     std::unique_ptr<JournalStore> m_store; // used on the worker thread only
