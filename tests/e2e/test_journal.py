@@ -15,7 +15,7 @@ import pyatspi
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from vestrana_a11y import ANY_ROLE, BUTTON, HEADING, AppTestCase, VestranaApp, _reachable_nodes, wait_until  # noqa: E402
+from vestrana_a11y import ANY_ROLE, BUTTON, HEADING, RADIO, AppTestCase, VestranaApp, _reachable_nodes, wait_until  # noqa: E402
 
 PLAY = "Pornește binecuvântarea"
 DURATION_TILE = "Durata curentă: 1 min. Apasă pentru a schimba."
@@ -49,7 +49,7 @@ class JournalTest(AppTestCase):
 
     def choose_45_seconds(self):
         self.app.press(BUTTON, DURATION_TILE)
-        self.app.press(BUTTON, "45 sec")
+        self.app.press(RADIO, "45 sec")
 
     def test_completed_and_stopped_sessions_are_listed(self):
         app = self.app
