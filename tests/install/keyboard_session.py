@@ -68,7 +68,7 @@ class KeyboardSessionTest(AppTestCase):
         order = self.tab_round()
         self.assertEqual(order, [ABOUT, DURATION, "REPETĂRI: 1×. Apasă pentru a schimba.", FORMULA_TILE,
                                  switch("Gong", False), switch("Muzică de fundal", True),
-                                 switch("Formulă de mulțumire", False), PLAY])
+                                 switch("Formulă de mulțumire", False), "Jurnal", PLAY])
 
         # The About page opens with Enter, names the installed version, and closes with Escape.
         self.tab_to(ABOUT)
