@@ -13,7 +13,7 @@ import pyatspi
 sys.path.insert(0, os.path.join(os.environ["VESTRANA_SOURCE_DIR"], "tests", "e2e"))
 
 from test_playback import output_rms  # noqa: E402
-from vestrana_a11y import ANY_ROLE, BUTTON, RADIO, TOGGLE, AppTestCase, _reachable_nodes, wait_until  # noqa: E402
+from vestrana_a11y import ANY_ROLE, BUTTON, HEADING, RADIO, TOGGLE, AppTestCase, _reachable_nodes, wait_until  # noqa: E402
 
 PLAY = "Pornește binecuvântarea"
 FORMULA_TILE = "FORMULĂ SPECIALĂ: +. Apasă pentru a schimba."
