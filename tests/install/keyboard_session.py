@@ -111,8 +111,15 @@ class KeyboardSessionTest(AppTestCase):
         app.expect_gone(HEADING, "Sesiunea este în desfășurare. O închei?")
         app.find(BUTTON, "Pauză")
         self.assertIsNone(app.process.poll(), "the app quit without asking")
-        self.key("Escape")
-        app.find(BUTTON, PLAY)
+        # The question's closing transition can still hold the key focus for a moment.
+        for attempt in range(3):
+            self.key("Escape")
+            try:
+                app.find(BUTTON, PLAY, timeout=3)
+                break
+            except AssertionError:
+                if attempt == 2:
+                    raise
 
         # A whole session (one minute of music), then Escape acts as "Înapoi".
         self.tab_to(PLAY)
