@@ -32,7 +32,7 @@ SOURCE_DIR = os.environ.get("VESTRANA_SOURCE_DIR") or os.path.join(os.path.dirna
 sys.path.insert(0, os.path.join(SOURCE_DIR, "tests", "e2e"))
 
 import pyatspi  # noqa: E402
-from vestrana_a11y import ANY_ROLE, BUTTON, AppDirs, VestranaApp, _reachable_nodes, wait_until  # noqa: E402
+from vestrana_a11y import ANY_ROLE, BUTTON, RADIO, AppDirs, VestranaApp, _reachable_nodes, wait_until  # noqa: E402
 
 CPU_GOAL = 1.3
 HOLE_MS = 5
@@ -89,7 +89,7 @@ def in_music_phase(app):
 
 def choose_duration(app, label):
     app.press(BUTTON, "Durata curentă: 1 min. Apasă pentru a schimba.")
-    app.press(BUTTON, label)
+    app.press(RADIO, label)
     app.find(BUTTON, f"Durata curentă: {label}. Apasă pentru a schimba.")
 
 
@@ -285,7 +285,7 @@ def run_cadence(args):
             app.start()
         choose_duration(app, "45 sec")
         app.press(BUTTON, "FORMULĂ SPECIALĂ: +. Apasă pentru a schimba.")
-        app.press(BUTTON, FORMULA4)
+        app.press(RADIO, FORMULA4)
         app.press(BUTTON, PLAY)
         app.find(ANY_ROLE, "Textul formulei: Autobinecuvântare")
         wait_until(lambda: in_music_phase(app), "the music phase", timeout=60)
