@@ -1,6 +1,9 @@
 #include "media/aac_file_writer.h"
 
 #include <QFile>
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -23,6 +26,17 @@ QString avError(int code)
 QString failure(const char *what, int code)
 {
     return QString::fromLatin1(what) + QLatin1String(": ") + avError(code);
+}
+
+// A file that is kept after a crash of the system must hold what it claims.
+QString syncToDisk(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("Cannot sync the file: ") + file.errorString();
+    if (::fsync(file.handle()) != 0)
+        return QStringLiteral("Cannot sync the file: ") + QString::fromLocal8Bit(std::strerror(errno));
+    return {};
 }
 
 } // namespace
@@ -86,6 +100,7 @@ QString AacFileWriter::open(const QString &path, int sampleRate, int channels, i
         release();
         return failure("Cannot allocate an audio frame", rc);
     }
+    m_path = path;
     m_channels = channels;
     m_pending.assign(channels, {});
     m_framesIn = 0;
@@ -176,6 +191,8 @@ QString AacFileWriter::finish()
             error = failure("Cannot close the file", rc);
     }
     release();
+    if (error.isEmpty())
+        error = syncToDisk(m_path);
     return error;
 }
 

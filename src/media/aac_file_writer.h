@@ -24,7 +24,8 @@ public:
     QString open(const QString &path, int sampleRate, int channels, int bitRate);
     // Frames of interleaved samples; encoded as soon as a codec frame is full.
     QString write(const qint16 *samples, qsizetype frames);
-    // Encodes what is left, flushes the encoder and closes the file.
+    // Encodes what is left, flushes the encoder, closes the file and syncs it
+    // to disk; any error there means the file is not complete.
     QString finish();
     // Closes without finishing; the file is left incomplete for the caller to remove.
     void abort();
@@ -41,6 +42,7 @@ private:
     AVCodecContext *m_codec = nullptr;
     AVFrame *m_frame = nullptr;
     AVPacket *m_packet = nullptr;
+    QString m_path;
     int m_channels = 0;
     std::vector<std::vector<float>> m_pending; // per channel, not yet a full codec frame
     qint64 m_framesIn = 0;

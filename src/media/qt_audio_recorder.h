@@ -1,19 +1,16 @@
 #pragma once
 
-#include "media/aac_file_writer.h"
 #include "platform/audio_recorder.h"
 
-#include <QByteArray>
-#include <memory>
-
-class QAudioSource;
-class QIODevice;
+#include <QThread>
 
 namespace vestrana {
 
-// The desktop microphone: QAudioSource (16-bit PCM at the configured rate and
-// channel count) feeding the AAC encoder on the GUI thread, with the level
-// measured from the same samples.
+class TakeCapture;
+
+// The desktop microphone. Capture and encoding run on the recorder's own audio
+// thread (TakeCapture), so a busy GUI thread loses no sound; requests go there
+// in order and their results come back queued on the GUI thread.
 class QtAudioRecorder final : public AudioRecorder
 {
     Q_OBJECT
@@ -30,28 +27,15 @@ public:
 
     State state() const override { return m_state; }
 
-    static QString temporaryPathFor(const QString &path);
-
 private:
-    void complete(Done done, const QString &error);
-    void readAvailable();
-    void consume(const qint16 *samples, qsizetype frames);
-    void fail(const QString &error);
-    void closeSource();
-    void discardTake();
+    // Runs work on the audio thread; its result, with the capture's state
+    // after it, comes back to reply on this thread.
+    template<typename Result>
+    void onAudioThread(std::function<Result(TakeCapture &)> work, std::function<void(const Result &)> reply);
 
+    QThread m_thread;
+    TakeCapture *m_capture;
     State m_state = State::Idle;
-    std::unique_ptr<QAudioSource> m_source;
-    QIODevice *m_input = nullptr;
-    AacFileWriter m_writer;
-    QString m_path;
-    QString m_partPath;
-    QString m_failure;
-    QByteArray m_partialSample;
-    int m_channels = 1;
-    qint64 m_levelBlockFrames = 0;
-    qint64 m_levelFrames = 0;
-    double m_levelSumSquares = 0;
 };
 
 } // namespace vestrana

@@ -22,11 +22,14 @@ struct RecordingSessionState {
     Q_PROPERTY(vestrana::RecordingSessionStatusNs::RecordingSessionStatus status MEMBER status CONSTANT)
     Q_PROPERTY(qint64 elapsedUs READ elapsedUs CONSTANT)
     Q_PROPERTY(QString filePath READ filePathOrEmpty CONSTANT)
+    Q_PROPERTY(QString error MEMBER error CONSTANT)
     QML_VALUE_TYPE(recordingSessionState)
 public:
     RecordingSessionStatus status = RecordingSessionStatus::Idle;
     std::chrono::microseconds elapsed{};
     std::optional<QString> filePath;
+    // Why the last take ended on its own (the recorder failed), empty otherwise.
+    QString error;
 
     struct Changes {
         std::optional<RecordingSessionStatus> status;

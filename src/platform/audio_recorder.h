@@ -7,26 +7,33 @@
 
 namespace vestrana {
 
-// The microphone: one take at a time, written to a file. Everything happens
-// on the thread that owns it (the GUI thread).
+// The microphone: one take at a time, written to a file. Capture and encoding
+// run on the recorder's own audio thread, so a busy GUI thread loses no sound;
+// the recorder is used from the GUI thread and everything it reports (done
+// callbacks, signals) arrives there, queued.
 //
 // Contract (a fake does the same):
 // - Every operation's done is called exactly once, never inside the call,
 //   and operations complete in the order they were requested.
 // - start(config, path): fails when a take is running, when there is no input
-//   device or the file cannot be created. The file appears at path only when
-//   stop() completes; until then it is written under a temporary name in the
-//   same folder, so a crash never leaves a half-written file under path.
+//   device or the file cannot be created. The take is written at path itself:
+//   the caller picks a temporary name for it and gives it its final name when
+//   the user keeps it.
 // - pause() / resume(): nothing is captured in between, and the file has no
 //   gap. Pausing a paused take or resuming a running one does nothing; both
 //   fail when no take exists.
-// - stop(): finalises the file and reports its path; with no take it reports
-//   no path and no error, unless the last take failed on its own, whose error
-//   it then reports once.
+// - stop(): finalises the file and reports its path. When finishing fails the
+//   take is lost: its file is removed, the state is Idle and the error is
+//   reported. With no take it fails too ("No recording to stop"), or reports
+//   once the error of a last take that failed on its own. A stop never
+//   reports neither a path nor an error.
+// - state() is Idle as soon as a take has ended, however it ended; a failed
+//   stop that leaves the state Recording or Paused may be tried again.
 // - levelSampled(dBFS) every 200 ms of captured sound, only while recording:
 //   the RMS level of those 200 ms, 0 at full scale, -160 for digital silence.
 // - A take that fails while running (device lost, write error, full disk) is
-//   abandoned: its temporary file is removed and failed(error) is emitted.
+//   abandoned: its file is removed, the state becomes Idle and failed(error)
+//   is emitted.
 class AudioRecorder : public QObject
 {
     Q_OBJECT

@@ -105,7 +105,7 @@ public:
     }
     void pause(Done done) override { later([done] { done(QStringLiteral("No recording to pause")); }); }
     void resume(Done done) override { later([done] { done(QStringLiteral("No recording to resume")); }); }
-    void stop(StopDone done) override { later([done] { done(std::nullopt, QString()); }); }
+    void stop(StopDone done) override { later([done] { done(std::nullopt, QStringLiteral("No recording to stop")); }); }
     State state() const override { return State::Idle; }
 
 private:

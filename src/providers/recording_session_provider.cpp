@@ -2,6 +2,7 @@
 
 #include "constants/recording_constants.h"
 #include "providers/recording_service_provider.h"
+#include "providers/recordings_provider.h"
 #include "services/recording_service.h"
 
 #include <QJSEngine>
@@ -34,6 +35,9 @@ auto answerThenNext(std::function<void(Args...)> done, std::function<void()> fin
 const Provider<RecordingSessionNotifier> recordingSessionProvider{
     QStringLiteral("recordingSessionProvider"),
     [](ProviderContainer &c) {
+        // The library removes takes left behind by a crash when it loads; it
+        // must do so before a take of this run is written, never after.
+        c.read(recordingsProvider);
         auto notifier = std::make_shared<RecordingSessionNotifier>(c.read(recordingServiceProvider),
                                                                    std::make_shared<SystemClock>());
         c.onDispose([n = notifier.get()] { n->dispose(); });
@@ -47,6 +51,7 @@ RecordingSessionNotifier::RecordingSessionNotifier(RecordingService *service, st
     , m_service(service)
     , m_clock(std::move(clock))
 {
+    connect(m_service, &RecordingService::recordingFailed, this, &RecordingSessionNotifier::endFailedTake);
 }
 
 RecordingSessionNotifier::~RecordingSessionNotifier()
@@ -113,6 +118,26 @@ void RecordingSessionNotifier::cancelSubscriptions()
     disconnect(_amplitudeSubscription);
 }
 
+void RecordingSessionNotifier::endFailedTake(const QString &error)
+{
+    if (m_state.status == RecordingSessionStatus::Idle)
+        return;
+    qCWarning(lcRecordingSession).noquote() << "Take ended:" << error;
+    cancelSubscriptions();
+    dropLostTake(error);
+}
+
+void RecordingSessionNotifier::dropLostTake(const QString &error)
+{
+    // Nothing of a lost take is kept: the recorder removes its file, and so
+    // does this, should one be left behind.
+    if (m_state.filePath)
+        m_service->deleteFile(*m_state.filePath);
+    _amplitudes.clear();
+    emit levelsChanged();
+    publish({.error = error});
+}
+
 void RecordingSessionNotifier::dispose()
 {
     cancelSubscriptions();
@@ -131,14 +156,16 @@ void RecordingSessionNotifier::startRecording(Done done)
                 return reply({});
             const QString id = recordingIdPrefix + QString::number(m_clock->currentMsSinceEpoch());
             QString error;
-            const auto path = m_service->generateFilePath(id, &error);
-            if (!path) {
+            const auto finalPath = m_service->generateFilePath(id, &error);
+            if (!finalPath) {
                 qCWarning(lcRecordingSession).noquote() << "Failed to prepare the recording file:" << error;
                 return reply(error);
             }
+            // Hidden until the user keeps it; the library gives it its final name.
+            const QString path = RecordingService::takePathFor(*finalPath);
             _amplitudes.clear();
             emit levelsChanged();
-            m_service->startRecording(*path, [this, self, path = *path, reply](const QString &error) mutable {
+            m_service->startRecording(path, [this, self, path, reply](const QString &error) mutable {
                 if (!self)
                     return;
                 if (!error.isEmpty())
@@ -166,6 +193,8 @@ void RecordingSessionNotifier::pauseRecording(Done done)
         m_service->pauseRecording([this, self = QPointer(this), reply](const QString &error) {
             if (!self)
                 return;
+            if (m_state.status == RecordingSessionStatus::Idle) // the take failed meanwhile
+                return reply(error.isEmpty() ? m_state.error : error);
             if (error.isEmpty()) {
                 _timer.reset();
                 publish(m_state.copyWith({.status = RecordingSessionStatus::Paused}));
@@ -184,6 +213,8 @@ void RecordingSessionNotifier::resumeRecording(Done done)
         m_service->resumeRecording([this, self = QPointer(this), reply](const QString &error) {
             if (!self)
                 return;
+            if (m_state.status == RecordingSessionStatus::Idle) // the take failed meanwhile
+                return reply(error.isEmpty() ? m_state.error : error);
             if (error.isEmpty()) {
                 publish(m_state.copyWith({.status = RecordingSessionStatus::Recording}));
                 _startTimer();
@@ -204,9 +235,14 @@ void RecordingSessionNotifier::stopRecording(StopDone done)
             [this, self = QPointer(this), reply](const std::optional<QString> &path, const QString &error) {
                 if (!self)
                     return;
-                // A failed stop keeps the state (elapsed frozen) and the samples; stop may be tried again.
-                if (!error.isEmpty())
-                    return reply(std::nullopt, error);
+                if (!error.isEmpty() || !path) {
+                    const QString why = error.isEmpty() ? QStringLiteral("The recorder reported no file") : error;
+                    // A stop the recorder can try again keeps the state (elapsed
+                    // frozen) and the samples; a take the recorder lost ends here.
+                    if (!m_service->hasTake())
+                        dropLostTake(why);
+                    return reply(std::nullopt, why);
+                }
                 const RecordingTake take{.duration = m_state.elapsed,
                                          .filePath = path,
                                          .volumeGain = RecordingService::computeGain(_amplitudes)};

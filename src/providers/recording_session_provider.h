@@ -25,7 +25,10 @@ class RecordingService;
 // capped at 60 s), and the level samples that give its playback gain.
 // Requests are carried out one after another; one that does not fit the
 // status when its turn comes (a second start, a pause while paused) is
-// refused with an error and changes nothing.
+// refused with an error and changes nothing. A take the recorder loses (it
+// fails while running, or its stop cannot finish the file) ends the session:
+// idle, with the error in the state. The take's file keeps a hidden
+// temporary name until the library keeps it.
 class RecordingSessionNotifier : public QObject
 {
     Q_OBJECT
@@ -79,6 +82,8 @@ private:
     void publish(const RecordingSessionState &next);
     void _startTimer();
     void cancelSubscriptions();
+    void endFailedTake(const QString &error);
+    void dropLostTake(const QString &error);
     void callBack(const QJSValue &callback, const QJSValueList &args);
 
     RecordingService *m_service;

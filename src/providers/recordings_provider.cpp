@@ -198,11 +198,30 @@ QVariant RecordingsNotifier::saveTake(const QString &name, const QString &filePa
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty() || filePath.isEmpty())
         return {};
+    auto *service = m_recordingService();
+    const auto finalPath = RecordingService::finalPathFor(filePath);
+    if (!service || !finalPath) {
+        qCWarning(lcRecordings).noquote() << "Failed to save recording:" << filePath << "is not a take's file";
+        return {};
+    }
+    std::optional<QString> kept;
+    if (canAddMore()) {
+        kept = service->keepTake(filePath);
+        if (!kept) // a take that cannot be kept is not left behind, listed nowhere
+            service->deleteFile(filePath);
+    } else {
+        // add() ignores it, and a kept file would stay listed nowhere.
+        qCWarning(lcRecordings) << "Failed to add recording: the library is full";
+        service->deleteFile(filePath);
+        kept = finalPath;
+    }
+    if (!kept)
+        return {};
     const std::chrono::microseconds duration{durationUs};
     const CustomRecording recording{
-        .id = filePath.mid(filePath.lastIndexOf(QLatin1Char('/')) + 1).remove(QLatin1String(".m4a")),
+        .id = kept->mid(kept->lastIndexOf(QLatin1Char('/')) + 1).remove(QLatin1String(".m4a")),
         .name = trimmed,
-        .filePath = filePath,
+        .filePath = *kept,
         .duration = duration > std::chrono::microseconds::zero() ? duration : std::chrono::seconds(1),
         .createdAt = currentLocalDateTime(),
         .volumeGain = volumeGain,

@@ -52,10 +52,11 @@ public:
     Q_INVOKABLE void deleteRecording(const QString &id);
     // The recording with this id, or undefined.
     Q_INVOKABLE QVariant findById(const QString &id) const;
-    // Saves a stopped take under the trimmed name: its id is the file name
+    // Saves a stopped take under the trimmed name: gives its hidden take file
+    // its final "recording_*.m4a" name, then lists it; its id is that name
     // without ".m4a", a duration of zero counts as one second. Returns the
-    // new recording, or undefined (nothing saved) when the name is blank or
-    // there is no file.
+    // new recording, or undefined when nothing was saved: the name is blank,
+    // there is no file, or the file cannot be kept (it is then deleted).
     Q_INVOKABLE QVariant saveTake(const QString &name, const QString &filePath, qint64 durationUs,
                                   double volumeGain);
 

@@ -8,7 +8,12 @@
 #include <QLoggingCategory>
 #include <QStandardPaths>
 #include <QTimer>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcRecordingService, "RecordingService")
 
@@ -41,6 +46,10 @@ RecordingService::RecordingService(std::unique_ptr<AudioRecorder> recorder, Docu
     , m_documentsDir(std::move(documentsDir))
 {
     connect(m_recorder.get(), &AudioRecorder::levelSampled, this, &RecordingService::amplitudeSampled);
+    connect(m_recorder.get(), &AudioRecorder::failed, this, [this](const QString &error) {
+        qCWarning(lcRecordingService).noquote() << "Recording failed:" << error;
+        emit recordingFailed(error);
+    });
 }
 
 RecordingService::~RecordingService() = default;
@@ -130,13 +139,21 @@ void RecordingService::stopRecording(StopDone done)
 {
     if (!m_recorder)
         return later(this, [done = std::move(done)] { done(std::nullopt, disposedError); });
-    m_recorder->stop([done = std::move(done)](const std::optional<QString> &path, const QString &error) {
+    m_recorder->stop([done = std::move(done)](const std::optional<QString> &path, QString error) {
+        // A stop that yields no file has not kept the take, whatever it says.
+        if (error.isEmpty() && !path)
+            error = QStringLiteral("The recorder reported no file");
         if (error.isEmpty())
-            qCInfo(lcRecordingService).noquote() << "Recording stopped:" << path.value_or(QStringLiteral("null"));
+            qCInfo(lcRecordingService).noquote() << "Recording stopped:" << *path;
         else
             qCWarning(lcRecordingService).noquote() << "Failed to stop recording:" << error;
-        done(path, error);
+        done(error.isEmpty() ? path : std::nullopt, error);
     });
+}
+
+bool RecordingService::hasTake() const
+{
+    return m_recorder && m_recorder->state() != AudioRecorder::State::Idle;
 }
 
 void RecordingService::cancelRecording(const QString &path, std::function<void()> done)
@@ -192,6 +209,64 @@ void RecordingService::deleteFile(const QString &path) const
         return;
     }
     qCInfo(lcRecordingService).noquote() << "Deleted recording file:" << path;
+}
+
+QString RecordingService::takePathFor(const QString &path)
+{
+    const QFileInfo info(path);
+    // Hidden, and still ending in ".m4a" for the muxer.
+    return info.path() + QLatin1String("/.") + info.completeBaseName() + takePartSuffix;
+}
+
+std::optional<QString> RecordingService::finalPathFor(const QString &takePath)
+{
+    const QFileInfo take(takePath);
+    const QString name = take.fileName();
+    if (!name.startsWith(u'.') || !name.endsWith(takePartSuffix))
+        return std::nullopt;
+    const QString id = name.mid(1, name.size() - 1 - takePartSuffix.size());
+    if (!id.startsWith(recordingIdPrefix))
+        return std::nullopt;
+    return take.path() + u'/' + id + QLatin1String(".m4a");
+}
+
+std::optional<QString> RecordingService::keepTake(const QString &takePath, QString *error) const
+{
+    auto fail = [&](const QString &why) -> std::optional<QString> {
+        qCWarning(lcRecordingService).noquote() << "Failed to keep recording:" << why;
+        if (error)
+            *error = why;
+        return std::nullopt;
+    };
+    const auto finalPath = finalPathFor(takePath);
+    if (!finalPath)
+        return fail(takePath + QLatin1String(" is not a take's file"));
+    QString why;
+    if (!isDeletable(takePath, &why)) // the same rule: a regular file directly in the folder
+        return fail(takePath + QLatin1String(" is ") + why);
+    const QByteArray from = QFile::encodeName(takePath);
+    const QByteArray to = QFile::encodeName(*finalPath);
+    // Atomic in the one folder, and never over a recording that is already there.
+    int rc = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
+    if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {
+        // A file system without the flag: a hard link also refuses an existing name.
+        rc = ::link(from.constData(), to.constData());
+        if (rc == 0 && ::unlink(from.constData()) != 0)
+            qCWarning(lcRecordingService).noquote() << "Failed to remove the take file" << takePath;
+    }
+    if (rc != 0)
+        return fail(QStringLiteral("Cannot rename ") + takePath + QLatin1String(" to ") + *finalPath
+                    + QLatin1String(": ") + QString::fromLocal8Bit(std::strerror(errno)));
+    // The new name reaches the disk before the list that names it.
+    if (const int dir = ::open(QFile::encodeName(QFileInfo(takePath).path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        dir >= 0) {
+        if (::fsync(dir) != 0)
+            qCWarning(lcRecordingService).noquote()
+                << "Failed to sync the recordings folder:" << QString::fromLocal8Bit(std::strerror(errno));
+        ::close(dir);
+    }
+    qCInfo(lcRecordingService).noquote() << "Kept recording:" << *finalPath;
+    return finalPath;
 }
 
 void RecordingService::removeLeftoverTakes(const QString &documentsDir)

@@ -42,13 +42,26 @@ public:
     void startRecording(const QString &path, Done done);
     void pauseRecording(Done done);
     void resumeRecording(Done done);
+    // The take's file, or an error: a stop that reports no file is one.
     void stopRecording(StopDone done);
+    // Whether the recorder still holds a take (a failed stop may leave one).
+    bool hasTake() const;
     // Stops (ignoring its error) and deletes the file; never fails.
     void cancelRecording(const QString &path, std::function<void()> done);
     // Deletes a recording's file. Only a regular file directly inside the
     // recordings folder is deleted; any other path is logged and left alone.
     // A missing file is no error. Never fails.
     void deleteFile(const QString &path) const;
+    // The hidden file a take is written to until it is kept:
+    // "{folder}/.{id}.part.m4a" for "{folder}/{id}.m4a".
+    static QString takePathFor(const QString &path);
+    // The other way round; nothing when the path is not a take's file.
+    static std::optional<QString> finalPathFor(const QString &takePath);
+    // Gives a stopped take its final "{id}.m4a" name in the same folder and
+    // returns that path. Only a take file directly inside the recordings
+    // folder is renamed, never over an existing file; nothing (error set) on
+    // any failure, when the take file is left as it was.
+    std::optional<QString> keepTake(const QString &takePath, QString *error = nullptr) const;
     // Deletes the hidden ".recording_*.part.m4a" files a take cut short by a
     // crash leaves in the recordings folder under documentsDir. Only regular
     // files directly inside it, never a finished recording; needs no recorder.
@@ -66,6 +79,8 @@ public:
 signals:
     // The recorder's level samples (dBFS), every 200 ms while recording.
     void amplitudeSampled(double dBFS);
+    // The take that was running failed on its own and is gone (logged).
+    void recordingFailed(const QString &error);
 
 private:
     static Done logged(const QString &success, const char *failure, Done done);

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Recordings made with the test microphone, through the accessibility tree:
 record, name, select, play, find again after a restart, rename and delete from
-the row's menu; and a take cut short by a hard kill leaves nothing behind."""
+the row's menu; and a take cut short by a hard kill, while recording or while
+it is being named, leaves nothing behind that the list does not name."""
 
 import glob
 import json
@@ -32,6 +33,14 @@ class RecordingsTest(AppTestCase):
 
     def takes_in_progress(self):
         return glob.glob(os.path.join(self.recordings_dir, ".recording_*.part.m4a"))
+
+    def listed_files(self):
+        """The files the stored recordings list names."""
+        stored = json.loads(self.stored_preferences().get("custom_recordings", "[]"))
+        return sorted(r["filePath"] for r in stored)
+
+    def files_in_folder(self):
+        return sorted(os.path.join(self.recordings_dir, n) for n in os.listdir(self.recordings_dir))
 
     def row_starting(self, prefix):
         """The recording row whose name starts with prefix (its length varies by a tick)."""
@@ -165,6 +174,23 @@ class RecordingsTest(AppTestCase):
         self.assertEqual(sorted(self.recordings_on_disk()), finished)
         self.assertEqual(self.stored_preferences(), before)
         self.assertIn("Removed an unfinished take: " + part[0], app.log())
+
+        # Killed while the next take is being named: it was never saved, so the
+        # next start finds only listed files. Twice, as a user might.
+        for attempt in range(2):
+            app.press(BUTTON, FORMULA_TILE.format("Prima"))
+            app.press(BUTTON, "Adaugă înregistrare nouă")
+            app.press(BUTTON, "Începe")
+            time.sleep(1.5)
+            app.press(BUTTON, "Oprește")
+            app.find(ANY_ROLE, "Numele înregistrării")
+            self.assertEqual(len(self.takes_in_progress()), 1, self.files_in_folder())
+            self.assertEqual(sorted(self.recordings_on_disk()), finished)
+            app.kill_hard()
+            app.start()
+            app.find(BUTTON, FORMULA_TILE.format("Prima"))
+            self.assertEqual(self.files_in_folder(), self.listed_files())
+            self.assertEqual(self.listed_files(), finished)
 
         # Both are still listed, and each plays when chosen by its name.
         shown = "Prima"

@@ -45,11 +45,14 @@ function clearRecordings(library) {
         library.deleteRecording(id)
 }
 
-// Stores n recordings named "Înregistrare 1".. under paths in folder; returns them.
-function addRecordings(library, folder, n) {
+// Stores n recordings named "Înregistrare 1".. in the rig's recordings folder; returns them.
+function addRecordings(library, rig, n) {
     const added = []
-    for (let i = 1; i <= n; ++i)
-        added.push(library.saveTake("Înregistrare " + i, folder + "/recording_" + (1000 + i) + ".m4a",
-                                    (i * 7 + 0.5) * 1000 * 1000, 1.0))
+    for (let i = 1; i <= n; ++i) {
+        // Saved as a stopped take is: from its hidden file, which the library renames.
+        const take = rig.recordingsFolder + "/.recording_" + (1000 + i) + ".part.m4a"
+        rig.createFile(take)
+        added.push(library.saveTake("Înregistrare " + i, take, (i * 7 + 0.5) * 1000 * 1000, 1.0))
+    }
     return added
 }

@@ -64,7 +64,7 @@ TestCase {
     }
 
     function test_recordingIsNamedFromTheLibrary() {
-        const recording = H.addRecordings(RecordingsNotifier, RecordingRig.recordingsFolder, 1)[0]
+        const recording = H.addRecordings(RecordingsNotifier, RecordingRig, 1)[0]
         SessionConfigNotifier.updateFormula(recording.id)
         const view = createTemporaryObject(formulaText, testCase)
         compare(view.Accessible.name, "Se redă înregistrarea: Înregistrare 1")

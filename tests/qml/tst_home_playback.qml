@@ -207,7 +207,7 @@ TestCase {
     }
 
     function test_playWithARecording() {
-        const recording = H.addRecordings(RecordingsNotifier, RecordingRig.recordingsFolder, 1)[0]
+        const recording = H.addRecordings(RecordingsNotifier, RecordingRig, 1)[0]
         verify(RecordingRig.createFile(recording.filePath))
         SessionConfigNotifier.updateFormula(recording.id)
         compare(item("formulaTile").value, "Înregistrare 1")

@@ -114,6 +114,7 @@ class RecordingRig : public QObject
     Q_OBJECT
     Q_PROPERTY(bool permissionGranted READ permissionGranted WRITE setPermissionGranted)
     Q_PROPERTY(QString failStop READ failStop WRITE setFailStop)
+    Q_PROPERTY(QString failFinish READ failFinish WRITE setFailFinish)
     Q_PROPERTY(bool stopReportsNoPath READ stopReportsNoPath WRITE setStopReportsNoPath)
     Q_PROPERTY(QString recordingsFolder READ recordingsFolder CONSTANT)
 public:
@@ -131,6 +132,8 @@ public:
     void setPermissionGranted(bool granted) { recorder->permissionGranted = granted; }
     QString failStop() const { return recorder->failStop; }
     void setFailStop(const QString &error) { recorder->failStop = error; }
+    QString failFinish() const { return recorder->failFinish; }
+    void setFailFinish(const QString &error) { recorder->failFinish = error; }
     bool stopReportsNoPath() const { return recorder->stopReportsNoPath; }
     void setStopReportsNoPath(bool noPath) { recorder->stopReportsNoPath = noPath; }
 
@@ -139,6 +142,13 @@ public:
     // Moves the take clock; the session ticks every 100 ms of it.
     Q_INVOKABLE void advance(int ms) { clock->advance(std::chrono::milliseconds(ms)); }
     Q_INVOKABLE bool fileExists(const QString &path) const { return !path.isEmpty() && QFile::exists(path); }
+    // The running take fails as the microphone or a full disk would end it.
+    Q_INVOKABLE void failTake(const QString &error) { recorder->failTake(error); }
+    // The files in the recordings folder, hidden ones too.
+    Q_INVOKABLE QStringList files() const
+    {
+        return QDir(recordingsFolder()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    }
     // An empty take file in the recordings folder, as a stopped take leaves one.
     Q_INVOKABLE bool createFile(const QString &path) const
     {
@@ -146,11 +156,19 @@ public:
         QFile file(path);
         return file.open(QIODevice::WriteOnly);
     }
+    // Empties the recordings folder, so that no test sees another's files.
+    Q_INVOKABLE void removeFiles() const
+    {
+        QDir dir(recordingsFolder());
+        for (const QString &name : files())
+            dir.remove(name);
+    }
     // Puts the scripted microphone back to granting access and succeeding.
     Q_INVOKABLE void reset()
     {
         recorder->permissionGranted = true;
         recorder->failStop.clear();
+        recorder->failFinish.clear();
         recorder->stopReportsNoPath = false;
     }
 

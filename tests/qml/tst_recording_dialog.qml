@@ -36,6 +36,7 @@ TestCase {
         tryCompare(RecordingSessionNotifier.state, "status", RecordingSessionStatus.Idle)
         H.clearRecordings(RecordingsNotifier)
         H.resetConfig(SessionConfigNotifier)
+        RecordingRig.removeFiles()
     }
 
     function part(name) {
@@ -127,7 +128,7 @@ TestCase {
     }
 
     function test_saveListsTheTakeUnselected() {
-        H.addRecordings(RecordingsNotifier, RecordingRig.recordingsFolder, 2)
+        H.addRecordings(RecordingsNotifier, RecordingRig, 2)
         startTake()
         const path = RecordingSessionNotifier.state.filePath
         stopTake(5000)
@@ -140,14 +141,24 @@ TestCase {
         compare(RecordingsNotifier.recordings.length, 3)
         const saved = RecordingsNotifier.recordings[2]
         compare(saved.name, "Rugăciune de dimineață")
-        compare(saved.filePath, path)
-        compare(saved.id, path.substring(path.lastIndexOf("/") + 1).replace(".m4a", ""))
+        // The take kept its hidden name until the save, which gave it its final one.
+        verify(path.endsWith("/." + saved.id + ".part.m4a"), path)
+        compare(saved.filePath, RecordingRig.recordingsFolder + "/" + saved.id + ".m4a")
         verify(FormulaCatalogue.isRecordingId(saved.id))
         compare(saved.durationUs, 5000000)
         compare(results.length, 1)
         compare(results[0].id, saved.id)
         compare(SessionConfigNotifier.state.formulaId, "")
-        verify(RecordingRig.fileExists(path))
+        compare(RecordingRig.files(), ["recording_1001.m4a", "recording_1002.m4a", saved.id + ".m4a"])
+    }
+
+    function test_takeStaysHiddenWhileNaming() {
+        startTake()
+        const path = RecordingSessionNotifier.state.filePath
+        stopTake(2000)
+        // Listed nowhere yet: under a name the next start's clean-up removes.
+        compare(RecordingRig.files(), [path.substring(path.lastIndexOf("/") + 1)])
+        verify(/^\.recording_\d+\.part\.m4a$/.test(RecordingRig.files()[0]), RecordingRig.files())
     }
 
     function test_blankNameSavesNothing_data() {
@@ -233,16 +244,64 @@ TestCase {
         verify(button("cancelButton").visible)
     }
 
-    function test_stopWithoutAFileCannotBeSaved() {
-        RecordingRig.stopReportsNoPath = true
+    // However the take is lost, the sheet says so, keeps nothing of it and starts a new one.
+    function test_lostTake_data() {
+        return [
+            { tag: "fails while recording", how: "fail", paused: false },
+            { tag: "fails while paused", how: "fail", paused: true },
+            { tag: "stop cannot finish the file", how: "finish", paused: false },
+            { tag: "stop yields no file", how: "noPath", paused: false },
+        ]
+    }
+
+    function test_lostTake(data) {
         startTake()
-        stopTake(2000)
-        compare(part("nameField").text, "Înregistrare 1")
-        press("saveButton")
-        wait(50)
-        verify(dialog.opened)
+        RecordingRig.advance(2000)
+        if (data.paused) {
+            press("pauseButton")
+            tryCompare(RecordingSessionNotifier.state, "status", RecordingSessionStatus.Paused)
+        }
+        if (data.how === "fail") {
+            RecordingRig.failTake("disk full")
+        } else {
+            RecordingRig.failFinish = data.how === "finish" ? "disk full" : ""
+            RecordingRig.stopReportsNoPath = data.how === "noPath"
+            press("stopButton")
+        }
+        tryCompare(dialog, "view", "ready")
+        compare(dialog.title, "Înregistrare nouă")
+        verify(part("failureText").visible)
+        compare(part("failureText").text, "Înregistrarea s-a întrerupt.")
+        compare(part("failureText").Accessible.name, "Înregistrarea s-a întrerupt.")
+        compare(RecordingSessionNotifier.state.status, RecordingSessionStatus.Idle)
+        compare(RecordingRig.files(), [])
         compare(RecordingsNotifier.recordings.length, 0)
-        press("namingCancelButton")
+
+        RecordingRig.reset()
+        startTake()
+        compare(dialog._failure, "") // a new take clears the line
+        stopTake(3000)
+        press("saveButton")
+        tryVerify(() => !dialog.visible)
+        compare(RecordingsNotifier.recordings.length, 1)
+        compare(RecordingsNotifier.recordings[0].durationUs, 3000000)
+    }
+
+    function test_takeThatCannotBeKeptIsNotListed() {
+        startTake()
+        const path = RecordingSessionNotifier.state.filePath
+        stopTake(2000)
+        // Something already holds the take's final name: the save must not replace it.
+        const taken = path.replace("/.", "/").replace(".part.m4a", ".m4a")
+        verify(RecordingRig.createFile(taken))
+        press("saveButton")
+        tryCompare(dialog, "view", "ready")
+        verify(dialog.opened)
+        compare(part("failureText").text, "Înregistrarea nu a putut fi salvată.")
+        compare(RecordingsNotifier.recordings.length, 0)
+        compare(results.length, 0)
+        compare(RecordingRig.files(), [taken.substring(taken.lastIndexOf("/") + 1)])
+        press("cancelButton")
         tryVerify(() => !dialog.visible)
     }
 }

@@ -142,7 +142,7 @@ TestCase {
     }
 
     function test_sectionByCount(data) {
-        H.addRecordings(RecordingsNotifier, RecordingRig.recordingsFolder, data.count)
+        H.addRecordings(RecordingsNotifier, RecordingRig, data.count)
         openScreen()
         const empty = findChild(screen, "noRecordingsText")
         compare(empty.visible, data.emptyText)
@@ -159,7 +159,7 @@ TestCase {
     }
 
     function test_tappingARecordingSelectsItAndCloses() {
-        const added = H.addRecordings(RecordingsNotifier, RecordingRig.recordingsFolder, 2)
+        const added = H.addRecordings(RecordingsNotifier, RecordingRig, 2)
         openScreen()
         compare(tiles().filter((t) => t.isSelected).length, 0)
         reveal(tiles()[1])
@@ -182,7 +182,7 @@ TestCase {
     }
 
     function test_rename(data) {
-        const added = H.addRecordings(RecordingsNotifier, RecordingRig.recordingsFolder, 1)
+        const added = H.addRecordings(RecordingsNotifier, RecordingRig, 1)
         SessionConfigNotifier.updateFormula(added[0].id)
         openScreen()
         libraryChanges.clear()
@@ -224,7 +224,7 @@ TestCase {
     }
 
     function test_delete(data) {
-        const added = H.addRecordings(RecordingsNotifier, RecordingRig.recordingsFolder, 2)
+        const added = H.addRecordings(RecordingsNotifier, RecordingRig, 2)
         SessionConfigNotifier.updateFormula(added[data.selectIndex].id)
         openScreen()
         openMenuEntry(tiles()[0], "deleteEntry")
@@ -257,7 +257,7 @@ TestCase {
     }
 
     function test_newRecordingIsListedUnselected(data) {
-        const first = H.addRecordings(RecordingsNotifier, RecordingRig.recordingsFolder, 1)[0]
+        const first = H.addRecordings(RecordingsNotifier, RecordingRig, 1)[0]
         SessionConfigNotifier.updateFormula(first.id)
         openScreen()
         reveal(findChild(screen, "newRecordingButton"))

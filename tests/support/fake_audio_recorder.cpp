@@ -30,6 +30,7 @@ void FakeAudioRecorder::start(const Config &config, const QString &path, Done do
     if (error.isEmpty()) {
         m_state = State::Recording;
         m_path = path;
+        m_failure.clear();
     }
     later([done = std::move(done), error] { done(error); });
 }
@@ -59,14 +60,38 @@ void FakeAudioRecorder::resume(Done done)
 void FakeAudioRecorder::stop(StopDone done)
 {
     calls.append(QStringLiteral("stop"));
-    const QString error = failStop;
+    QString error = failStop;
     std::optional<QString> path;
     if (error.isEmpty()) {
-        if (m_state != State::Idle && !stopReportsNoPath)
-            path = m_path;
-        m_state = State::Idle;
+        if (m_state == State::Idle) {
+            error = std::exchange(m_failure, {});
+            if (error.isEmpty())
+                error = QStringLiteral("No recording to stop");
+        } else if (!failFinish.isEmpty()) {
+            error = failFinish;
+            dropTake();
+        } else {
+            if (!stopReportsNoPath)
+                path = m_path;
+            m_state = State::Idle;
+        }
     }
     later([done = std::move(done), path, error] { done(path, error); });
+}
+
+void FakeAudioRecorder::failTake(const QString &error)
+{
+    if (m_state == State::Idle)
+        return;
+    dropTake();
+    m_failure = error;
+    emit failed(error);
+}
+
+void FakeAudioRecorder::dropTake()
+{
+    QFile::remove(m_path);
+    m_state = State::Idle;
 }
 
 void FakeAudioRecorder::sample(double dBFS)

@@ -8,7 +8,10 @@ namespace vestrana::test {
 
 // A recorder whose outcomes the test sets beforehand. Operations complete on
 // the next event-loop turn, in order, as the real one does. start() creates
-// an empty file at the path; stop() reports it unless stopReportsNoPath.
+// an empty file at the path; stop() reports it. Failures behave as the real
+// recorder's: a take that fails, or whose stop cannot finish the file, loses
+// its file and leaves the recorder idle; failStop alone keeps the take, so
+// that the stop can be tried again.
 class FakeAudioRecorder final : public AudioRecorder
 {
     Q_OBJECT
@@ -24,17 +27,23 @@ public:
 
     // Delivers one level sample, as the device would while recording.
     void sample(double dBFS);
+    // The running take fails on its own (device lost, disk full).
+    void failTake(const QString &error);
 
     bool permissionGranted = true;
-    QString failStart, failPause, failResume, failStop; // error texts; empty succeeds
-    bool stopReportsNoPath = false;
+    QString failStart, failPause, failResume; // error texts; empty succeeds
+    QString failStop;                         // the take stays: stop may be tried again
+    QString failFinish;                       // the file cannot be finished: the take is lost
+    bool stopReportsNoPath = false;           // breaks the contract: idle, no path, no error
     QStringList calls;             // "start <path>", "pause", "resume", "stop"
     std::optional<Config> lastConfig;
 
 private:
     void later(std::function<void()> f);
+    void dropTake();
     State m_state = State::Idle;
     QString m_path;
+    QString m_failure;
 };
 
 } // namespace vestrana::test

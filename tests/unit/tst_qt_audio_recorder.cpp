@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <cmath>
 #include <csignal>
 #include <sys/resource.h>
@@ -78,15 +79,15 @@ private:
         return result.value_or(std::pair{std::nullopt, u"(no completion)"_qs});
     }
 
-    // While alive, files cannot grow past a few kilobytes: writes then fail
-    // as they do on a full disk.
+    // While alive, files cannot grow past bytes (a few kilobytes unless
+    // told): writes then fail with EFBIG as they do on a full disk.
     struct FileSizeLimit {
-        FileSizeLimit()
+        explicit FileSizeLimit(rlim_t bytes = 4096)
         {
             m_previousHandler = std::signal(SIGXFSZ, SIG_IGN);
             getrlimit(RLIMIT_FSIZE, &m_saved);
             rlimit small = m_saved;
-            small.rlim_cur = 4096;
+            small.rlim_cur = bytes;
             setrlimit(RLIMIT_FSIZE, &small);
         }
         ~FileSizeLimit()
@@ -195,22 +196,28 @@ private slots:
         QCOMPARE(*granted, !QMediaDevices::audioInputs().isEmpty());
     }
 
-    void threeSecondTake()
+    // Three seconds of the test microphone, of which the GUI thread sleeps
+    // through two: capture runs on its own thread, so none of it is lost.
+    void threeSecondTakeUnderABlockedGuiThread()
     {
         REQUIRE_MICROPHONE()
         QTemporaryDir dir;
-        const QString path = dir.filePath(u"recording_1.m4a"_qs);
+        const QString path = dir.filePath(u".recording_1.part.m4a"_qs);
         QtAudioRecorder recorder;
         QSignalSpy levels(&recorder, &AudioRecorder::levelSampled);
+        bool everyLevelOnThisThread = true;
+        connect(&recorder, &AudioRecorder::levelSampled, this,
+                [&] { everyLevelOnThisThread &= QThread::currentThread() == thread(); }, Qt::DirectConnection);
         QCOMPARE(run([&](auto done) { recorder.start(config(), path, done); }), QString());
         QCOMPARE(recorder.state(), AudioRecorder::State::Recording);
-        QVERIFY(!QFileInfo::exists(path)); // written under a temporary name until stopped
-        QVERIFY(QFileInfo::exists(QtAudioRecorder::temporaryPathFor(path)));
-        QTest::qWait(3000);
+        QTest::qWait(500);
+        QThread::msleep(2000);
+        QTest::qWait(500);
         const auto [stopped, error] = stop(recorder);
         QCOMPARE(error, QString());
         QCOMPARE(stopped, path);
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"recording_1.m4a"_qs});
+        QVERIFY(everyLevelOnThisThread);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u".recording_1.part.m4a"_qs});
 
         const Probe p = probe(path);
         QCOMPARE(p.codec, u"aac"_qs);
@@ -267,6 +274,8 @@ private slots:
         QCOMPARE(RecordingService::computeGain(values), 1.0);
     }
 
+    // The take fails on its own mid-way: the recorder reports it, keeps
+    // nothing of it and goes idle.
     void writeFailureEndsTheTake()
     {
         REQUIRE_MICROPHONE()
@@ -285,7 +294,33 @@ private slots:
         const auto [stopped, error] = stop(recorder);
         QCOMPARE(stopped, std::nullopt);
         QCOMPARE(error, failed.first().at(0).toString());
-        QCOMPARE(stop(recorder).second, QString()); // reported once
+        QCOMPARE(stop(recorder).second, u"No recording to stop"_qs); // reported once
+    }
+
+    // A stop whose file cannot be finished (the disk fills as the index is
+    // written) loses the take instead of leaving a truncated file.
+    void failedFinishLosesTheTake()
+    {
+        REQUIRE_MICROPHONE()
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u".recording_5.part.m4a"_qs);
+        QtAudioRecorder recorder;
+        QCOMPARE(run([&](auto done) { recorder.start(config(), path, done); }), QString());
+        QTest::qWait(1000);
+        QCOMPARE(run([&](auto done) { recorder.pause(done); }), QString()); // nothing more is written
+        const qint64 size = QFileInfo(path).size();
+        QVERIFY(size > 0);
+        std::optional<FileSizeLimit> limit(std::in_place, rlim_t(size));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^Failed to finish recording: "_qs));
+        const auto [stopped, error] = stop(recorder);
+        limit.reset();
+        QCOMPARE(stopped, std::nullopt);
+        QVERIFY2(error.startsWith(u"Cannot write to the file: "_qs) || error.startsWith(u"Cannot finish the file"_qs)
+                     || error.startsWith(u"Cannot close the file"_qs),
+                 qPrintable(error));
+        QCOMPARE(recorder.state(), AudioRecorder::State::Idle);
+        QVERIFY(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+        QCOMPARE(stop(recorder).second, u"No recording to stop"_qs);
     }
 
     void operationsOutOfTurnFail()
@@ -293,7 +328,7 @@ private slots:
         QtAudioRecorder recorder;
         QCOMPARE(run([&](auto done) { recorder.pause(done); }), u"No recording to pause"_qs);
         QCOMPARE(run([&](auto done) { recorder.resume(done); }), u"No recording to resume"_qs);
-        QCOMPARE(stop(recorder), (std::pair<std::optional<QString>, QString>{}));
+        QCOMPARE(stop(recorder), (std::pair<std::optional<QString>, QString>{std::nullopt, u"No recording to stop"_qs}));
         REQUIRE_MICROPHONE()
         QTemporaryDir dir;
         QCOMPARE(run([&](auto done) { recorder.start(config(), dir.filePath(u"a.m4a"_qs), done); }), QString());

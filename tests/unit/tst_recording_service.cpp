@@ -259,7 +259,8 @@ private slots:
                               u"Failed to stop recording: cannot stop"_qs}));
     }
 
-    void stopWithoutPathLogsNull()
+    // A recorder that stops with neither a file nor an error has not kept the take.
+    void stopWithoutAFileIsAnError()
     {
         Fixture f;
         f.recorder->stopReportsNoPath = true;
@@ -267,14 +268,105 @@ private slots:
                  QString());
         test::LogCapture logs;
         std::optional<QString> stopped = u"unset"_qs;
-        waitForError([&](auto done) {
+        const QString error = waitForError([&](auto done) {
             f.service.stopRecording([&stopped, done](const std::optional<QString> &p, const QString &e) {
                 stopped = p;
                 done(e);
             });
         });
         QCOMPARE(stopped, std::nullopt);
-        QCOMPARE(logs.lines(u"RecordingService"_qs), QStringList{u"Recording stopped: null"_qs});
+        QCOMPARE(error, u"The recorder reported no file"_qs);
+        QCOMPARE(logs.lines(u"RecordingService"_qs), QStringList{u"Failed to stop recording: "_qs + error});
+    }
+
+    void takeFailureIsLoggedAndPassedOn()
+    {
+        Fixture f;
+        QCOMPARE(waitForError([&](auto done) { f.service.startRecording(*f.service.generateFilePath(u"recording_2"_qs), done); }),
+                 QString());
+        QSignalSpy failed(&f.service, &RecordingService::recordingFailed);
+        test::LogCapture logs;
+        f.recorder->failTake(u"disk full"_qs);
+        QCOMPARE(failed.size(), 1);
+        QCOMPARE(failed.first().first().toString(), u"disk full"_qs);
+        QVERIFY(!f.service.hasTake());
+        QCOMPARE(logs.lines(u"RecordingService"_qs), QStringList{u"Recording failed: disk full"_qs});
+    }
+
+    void takePathsRoundTrip_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("finalPath"); // empty: not a take's file
+        QTest::newRow("take") << u"/d/recordings/.recording_5.part.m4a"_qs << u"/d/recordings/recording_5.m4a"_qs;
+        QTest::newRow("final name") << u"/d/recordings/recording_5.m4a"_qs << QString();
+        QTest::newRow("not hidden") << u"/d/recordings/recording_5.part.m4a"_qs << QString();
+        QTest::newRow("not a recording") << u"/d/recordings/.other_5.part.m4a"_qs << QString();
+        QTest::newRow("no id") << u"/d/recordings/.part.m4a"_qs << QString();
+    }
+
+    void takePathsRoundTrip()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, finalPath);
+        QCOMPARE(RecordingService::finalPathFor(path), finalPath.isEmpty() ? std::nullopt : std::optional(finalPath));
+        if (!finalPath.isEmpty())
+            QCOMPARE(RecordingService::takePathFor(finalPath), path);
+    }
+
+    // Keeping a take renames its hidden file to its final name, or changes nothing.
+    void keepTake_data()
+    {
+        QTest::addColumn<QString>("take");       // in the recordings folder
+        QTest::addColumn<QStringList>("before"); // other files there
+        QTest::addColumn<QString>("kept");       // the final name, or empty when refused
+        QTest::addColumn<QString>("error");      // the start of the error
+
+        QTest::newRow("take") << u".recording_5.part.m4a"_qs << QStringList() << u"recording_5.m4a"_qs << QString();
+        QTest::newRow("final name taken")
+            << u".recording_5.part.m4a"_qs << QStringList{u"recording_5.m4a"_qs} << QString()
+            << u"Cannot rename "_qs;
+        QTest::newRow("not a take") << u"recording_6.m4a"_qs << QStringList() << QString() << u"/"_qs;
+        QTest::newRow("missing") << QString() << QStringList() << QString() << u"/"_qs;
+    }
+
+    void keepTake()
+    {
+        QFETCH(QString, take);
+        QFETCH(QStringList, before);
+        QFETCH(QString, kept);
+        QFETCH(QString, error);
+        Fixture f;
+        QVERIFY(f.service._getRecordingsDir());
+        QStringList files = before;
+        for (const QString &name : before)
+            f.touch(f.folder() + u'/' + name);
+        const QString takePath = f.folder() + u'/' + (take.isEmpty() ? u".recording_7.part.m4a"_qs : take);
+        if (!take.isEmpty()) {
+            QFile file(takePath);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("take");
+            files.append(take);
+        }
+        test::LogCapture logs;
+        QString why;
+        const auto result = f.service.keepTake(takePath, &why);
+        const QStringList after = QDir(f.folder()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+        if (kept.isEmpty()) {
+            QCOMPARE(result, std::nullopt);
+            QVERIFY2(why.startsWith(error), qPrintable(why));
+            QCOMPARE(logs.lines(u"RecordingService"_qs), QStringList{u"Failed to keep recording: "_qs + why});
+            files.sort();
+            QCOMPARE(after, files); // nothing moved, nothing replaced
+            for (const QString &name : before)
+                QCOMPARE(QFileInfo(f.folder() + u'/' + name).size(), 0);
+            return;
+        }
+        QCOMPARE(result, f.folder() + u'/' + kept);
+        QCOMPARE(after, QStringList{kept});
+        QFile file(*result);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("take"));
+        QCOMPARE(logs.lines(u"RecordingService"_qs), QStringList{u"Kept recording: "_qs + *result});
     }
 
     void cancelIgnoresTheStopErrorAndDeletesTheFile()

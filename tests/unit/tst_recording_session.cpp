@@ -1,6 +1,7 @@
 #include "fake_audio_recorder.h"
 #include "fake_clock.h"
 #include "fake_preferences_store.h"
+#include "log_capture.h"
 #include "providers/recording_service_provider.h"
 #include "providers/recording_session_provider.h"
 #include "providers/recordings_provider.h"
@@ -33,7 +34,7 @@ private:
         RecordingSessionNotifier session{&service, clock};
 
         QString folder() const { return documents.path() + u"/recordings"_qs; }
-        QStringList files() const { return QDir(folder()).entryList(QDir::Files); }
+        QStringList files() const { return QDir(folder()).entryList(QDir::Files | QDir::Hidden); }
         RecordingSessionStatus status() const { return session.state().status; }
         std::chrono::microseconds elapsed() const { return session.state().elapsed; }
 
@@ -88,7 +89,8 @@ private slots:
     {
         Fixture f;
         QCOMPARE(f.start(), QString());
-        const QString expected = f.folder() + u"/recording_1765710151123.m4a"_qs;
+        // Hidden until the library keeps it under its final name.
+        const QString expected = f.folder() + u"/.recording_1765710151123.part.m4a"_qs;
         QCOMPARE(f.session.state(), (RecordingSessionState{RecordingSessionStatus::Recording, 0us, expected}));
         QCOMPARE(f.recorder->calls, QStringList{u"start "_qs + expected});
     }
@@ -160,18 +162,71 @@ private slots:
         QVERIFY(QFileInfo::exists(path)); // the take is kept for saving
     }
 
-    void stopWithoutPathStillReturnsDurationAndGain()
+    // However the recorder loses the take, the session ends it: idle with the
+    // error, no ticker, no samples, no file, and no take returned.
+    void lostTakeEndsTheSession_data()
     {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("paused");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("fails while recording") << u"fail"_qs << false << u"disk full"_qs;
+        QTest::newRow("fails while paused") << u"fail"_qs << true << u"disk full"_qs;
+        QTest::newRow("fails while a pause waits") << u"failDuringPause"_qs << false << u"disk full"_qs;
+        QTest::newRow("stop cannot finish the file") << u"finish"_qs << false << u"disk full"_qs;
+        QTest::newRow("stop yields no file") << u"noPath"_qs << false << u"The recorder reported no file"_qs;
+    }
+
+    void lostTakeEndsTheSession()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, paused);
+        QFETCH(QString, error);
         Fixture f;
-        f.recorder->stopReportsNoPath = true;
         f.start();
-        f.recorder->sample(-30);
+        for (int i = 0; i < 3; ++i)
+            f.recorder->sample(-20);
         f.clock->advance(2s);
-        const auto [take, error] = f.stop();
-        QCOMPARE(error, QString());
-        QCOMPARE(take->filePath, std::nullopt);
-        QCOMPARE(take->duration, 2s);
-        QCOMPARE(take->volumeGain, 1.0); // fewer than three loud samples
+        if (paused)
+            f.pause();
+        test::LogCapture log;
+        std::optional<std::pair<std::optional<RecordingTake>, QString>> stopped;
+        if (how == u"fail") {
+            f.recorder->failTake(error);
+        } else if (how == u"failDuringPause") {
+            std::optional<QString> pauseError;
+            f.session.pauseRecording([&](const QString &e) { pauseError = e; });
+            QTRY_VERIFY(!f.recorder->calls.filter(u"pause"_qs).isEmpty());
+            f.recorder->failTake(error); // before the pause's answer arrives
+            QTRY_VERIFY(pauseError);
+            QCOMPARE(*pauseError, error);
+        } else {
+            f.recorder->failFinish = how == u"finish" ? error : QString();
+            f.recorder->stopReportsNoPath = how == u"noPath";
+            stopped = f.stop();
+            QCOMPARE(stopped->first, std::nullopt);
+            QCOMPARE(stopped->second, error);
+        }
+        QCOMPARE(f.session.state(), (RecordingSessionState{.error = error}));
+        const QString logged = stopped ? u"Failed to stop recording: "_qs : u"Recording failed: "_qs;
+        QVERIFY2(log.lines(u"RecordingService"_qs).contains(logged + error), qPrintable(log.lines(u"RecordingService"_qs).join(u'\n')));
+        QCOMPARE(f.clock->runningTickers(), 0);
+        QVERIFY(f.session.levels().isEmpty());
+        QCOMPARE(f.files(), QStringList());
+        f.recorder->sample(-20); // no subscription is left
+        QVERIFY(f.session.levels().isEmpty());
+        if (!stopped) // a stop now has nothing to stop
+            QCOMPARE(f.stop().second, u"Not recording"_qs);
+
+        // The next take starts clean.
+        f.recorder->failFinish.clear();
+        f.recorder->stopReportsNoPath = false;
+        QCOMPARE(f.start(), QString());
+        QCOMPARE(f.session.state().error, QString());
+        f.clock->advance(1s);
+        const auto [take, stopError] = f.stop();
+        QCOMPARE(stopError, QString());
+        QCOMPARE(take->duration, 1s);
+        QCOMPARE(take->volumeGain, 1.0); // the lost take's samples are gone
     }
 
     void twoTakesInARowAreSeparate()
@@ -245,6 +300,7 @@ private slots:
         f.recorder->failStop = u"no stop"_qs;
         QTest::ignoreMessage(QtWarningMsg, "Failed to stop recording: no stop");
         QCOMPARE(f.stop().second, u"no stop"_qs);
+        QCOMPARE(f.session.state().error, QString()); // the take is still there
         f.clock->advance(1s);
         QCOMPARE(f.status(), RecordingSessionStatus::Recording);
         QCOMPARE(f.elapsed(), 100ms); // frozen: the ticker is gone
@@ -268,7 +324,7 @@ private slots:
         });
         QTRY_COMPARE(results.size(), 3);
         QCOMPARE(results, (QStringList{u"start:"_qs, u"start:A take is already running"_qs,
-                                       u"stop:recording_1765710151123.m4a"_qs}));
+                                       u"stop:.recording_1765710151123.part.m4a"_qs}));
         QCOMPARE(f.recorder->calls.size(), 2); // one start, one stop
         QCOMPARE(f.status(), RecordingSessionStatus::Idle);
     }
@@ -336,6 +392,8 @@ private slots:
         const auto saved = root->property("saved").value<CustomRecording>();
         QVERIFY(saved.id.startsWith(u"recording_"_qs));
         QCOMPARE(saved.filePath, documents.path() + u"/recordings/"_qs + saved.id + u".m4a"_qs);
+        QCOMPARE(QDir(documents.path() + u"/recordings"_qs).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{saved.id + u".m4a"_qs});
         QCOMPARE(saved.duration, 1s); // a zero-length take is saved as one second
     }
 };

@@ -8,6 +8,7 @@
 #include "services/preferences_service.h"
 #include "services/recording_service.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -333,46 +334,84 @@ private slots:
         QVERIFY(!library->findById(u"formula1"_qs).isValid());
     }
 
+    // A take is saved from its hidden file, renamed to its final name just
+    // before it is listed; what cannot be kept is neither listed nor left behind.
     void saveTake_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("file"); // in the recordings folder, or empty
+        QTest::addColumn<QString>("take");    // the take's file in the recordings folder, or empty
+        QTest::addColumn<QStringList>("other"); // files already there
         QTest::addColumn<qint64>("durationUs");
         QTest::addColumn<bool>("saved");
         QTest::addColumn<qint64>("savedDurationUs");
 
-        QTest::newRow("trimmed name") << u"  Seara  "_qs << u"recording_42.m4a"_qs << qint64(3200000) << true
+        const QString take = u".recording_42.part.m4a"_qs;
+        QTest::newRow("trimmed name") << u"  Seara  "_qs << take << QStringList() << qint64(3200000) << true
                                       << qint64(3200000);
-        QTest::newRow("zero length counts as a second") << u"A"_qs << u"recording_42.m4a"_qs << qint64(0) << true
-                                                        << qint64(1000000);
-        QTest::newRow("blank name") << u"   "_qs << u"recording_42.m4a"_qs << qint64(3200000) << false << qint64(0);
-        QTest::newRow("no file") << u"A"_qs << QString() << qint64(3200000) << false << qint64(0);
+        QTest::newRow("zero length counts as a second")
+            << u"A"_qs << take << QStringList() << qint64(0) << true << qint64(1000000);
+        QTest::newRow("blank name") << u"   "_qs << take << QStringList() << qint64(3200000) << false << qint64(0);
+        QTest::newRow("no file") << u"A"_qs << QString() << QStringList() << qint64(3200000) << false << qint64(0);
+        QTest::newRow("final name taken") << u"A"_qs << take << QStringList{u"recording_42.m4a"_qs}
+                                          << qint64(3200000) << false << qint64(0);
+        QTest::newRow("not a take's file") << u"A"_qs << u"recording_43.m4a"_qs << QStringList() << qint64(3200000)
+                                           << false << qint64(0);
     }
 
     void saveTake()
     {
         QFETCH(QString, name);
-        QFETCH(QString, file);
+        QFETCH(QString, take);
+        QFETCH(QStringList, other);
         QFETCH(qint64, durationUs);
         QFETCH(bool, saved);
         QFETCH(qint64, savedDurationUs);
 
         Fixture f;
-        const QString path = file.isEmpty() ? QString() : f.folder() + u'/' + file;
-        const QVariant result = f.library()->saveTake(name, path, durationUs, 0.75);
+        auto *library = f.library();
+        QVERIFY(QDir().mkpath(f.folder()));
+        for (const QString &file : other)
+            QVERIFY(QFile(f.folder() + u'/' + file).open(QIODevice::WriteOnly));
+        const QString path = take.isEmpty() ? QString() : f.folder() + u'/' + take;
+        if (!path.isEmpty())
+            QVERIFY(QFile(path).open(QIODevice::WriteOnly));
+        const QVariant result = library->saveTake(name, path, durationUs, 0.75);
         QCOMPARE(result.isValid(), saved);
-        QCOMPARE(f.library()->recordings().size(), saved ? 1 : 0);
-        if (!saved)
+        QCOMPARE(library->recordings().size(), saved ? 1 : 0);
+        const QStringList files = QDir(f.folder()).entryList(QDir::Files | QDir::Hidden);
+        if (!saved) {
+            // A refused save leaves the take for another try; a failed keep drops
+            // it and leaves what was there alone.
+            const bool keepFailed = !other.isEmpty();
+            QCOMPARE(files, keepFailed || take.isEmpty() ? other : QStringList{take});
             return;
+        }
         const auto r = result.value<CustomRecording>();
-        QCOMPARE(r, f.library()->recordings().first());
+        QCOMPARE(r, library->recordings().first());
         QCOMPARE(r.id, u"recording_42"_qs);
         QCOMPARE(r.name, name.trimmed());
-        QCOMPARE(r.filePath, path);
+        QCOMPARE(r.filePath, f.folder() + u"/recording_42.m4a"_qs);
+        QCOMPARE(files, QStringList{u"recording_42.m4a"_qs});
         QCOMPARE(r.durationUs(), savedDurationUs);
         QCOMPARE(r.volumeGain, 0.75);
         const auto age = currentLocalDateTime() - r.createdAt;
         QVERIFY(age >= 0s && age < 5s);
+    }
+
+    void takeSavedIntoAFullLibraryIsNotLeftBehind()
+    {
+        Fixture f;
+        auto *library = f.library();
+        for (int i = 1; i <= 10; ++i)
+            library->add(f.make(i, u"R"_qs + QString::number(i)));
+        const QString take = f.folder() + u"/.recording_42.part.m4a"_qs;
+        QVERIFY(QFile(take).open(QIODevice::WriteOnly));
+        test::LogCapture logs;
+        library->saveTake(u"A"_qs, take, 1000000, 1.0);
+        QCOMPARE(library->recordings().size(), 10);
+        QVERIFY(!QFileInfo::exists(take));
+        QVERIFY(!QFileInfo::exists(f.folder() + u"/recording_42.m4a"_qs));
+        QVERIFY(logs.lines(u"RecordingsNotifier"_qs).contains(u"Failed to add recording: the library is full"_qs));
     }
 };
 

@@ -7,7 +7,9 @@ import Vestrana
 // access, up to a minute with pause and resume, then a name. The take is
 // saved into the library unselected; finished(recording) reports it, and
 // closing any other way reports nothing. It closes only through its own
-// buttons, and every one of them leaves the take session idle.
+// buttons, and every one of them leaves the take session idle. A take that
+// is lost (the microphone or the disk failed) brings back the ready view with
+// one line saying so, from which a new take can start.
 ZenBottomSheet {
     id: root
 
@@ -20,6 +22,8 @@ ZenBottomSheet {
     property real _recordedDurationUs: 0
     property real _volumeGain: 1.0
     property bool _stopping: false
+    // Why the last take of this sheet was lost; empty when none was.
+    property string _failure: ""
 
     readonly property var _session: RecordingSessionNotifier.state
     readonly property bool _recording: _session.status === RecordingSessionStatus.Recording
@@ -39,8 +43,10 @@ ZenBottomSheet {
                 return
             }
             RecordingSessionNotifier.start((error) => {
-                if (!error)
-                    root._filePath = RecordingSessionNotifier.state.filePath
+                if (error)
+                    return
+                root._failure = ""
+                root._filePath = RecordingSessionNotifier.state.filePath
             })
         })
     }
@@ -58,7 +64,8 @@ ZenBottomSheet {
         _stopping = true
         RecordingSessionNotifier.stop((result) => {
             root._stopping = false
-            // A failed stop keeps the recorder view; the session keeps its state.
+            // A stop that can be tried again keeps the recorder view; a lost take
+            // left the session idle with its error, which brings the ready view back.
             if (result.error)
                 return
             root._recordedDurationUs = result.durationUs
@@ -86,11 +93,16 @@ ZenBottomSheet {
     }
 
     function _saveRecording() {
-        if (_isSaving)
+        if (_isSaving || !nameField.text.trim() || !_filePath)
             return
         const saved = RecordingsNotifier.saveTake(nameField.text, _filePath, _recordedDurationUs, _volumeGain)
-        if (saved === undefined)
+        if (saved === undefined) {
+            // The take could not be kept and is gone; say so rather than pretend.
+            _isNaming = false
+            _filePath = ""
+            _failure = "Înregistrarea nu a putut fi salvată."
             return
+        }
         _isSaving = true
         finished(saved)
         close()
@@ -100,6 +112,10 @@ ZenBottomSheet {
     on_SessionChanged: {
         if (_recording && _session.elapsedUs >= RecordingSessionNotifier.maxDurationUs)
             Qt.callLater(_stopRecording)
+        if (_session.status === RecordingSessionStatus.Idle && _session.error) {
+            _failure = "Înregistrarea s-a întrerupt."
+            _filePath = ""
+        }
     }
     on_IsNamingChanged: if (_isNaming) Qt.callLater(nameField.takeFocus)
 
@@ -170,6 +186,12 @@ ZenBottomSheet {
             visible: root.view === "ready"
             spacing: Theme.zen.spacingLg
 
+            CentredText {
+                objectName: "failureText"
+                visible: root._failure !== ""
+                text: root._failure
+                color: Theme.zen.error
+            }
             CentredText {
                 text: "Înregistrează propria formulă de binecuvântare (maxim "
                       + root._clock(RecordingSessionNotifier.maxDurationUs) + ")."
