@@ -101,12 +101,13 @@ class AppDirs:
 class VestranaApp:
     """One running vestrana process and its accessibility tree."""
 
-    def __init__(self, dirs, name="vestrana"):
+    def __init__(self, dirs, name="vestrana", env=None):
         # pyatspi calls libatspi functions that newer releases deprecate. Set here,
         # since unittest resets the warning filters for each test run.
         warnings.filterwarnings("ignore", category=DeprecationWarning, module="pyatspi")
         self.binary = os.environ["VESTRANA_BIN"]
         self.dirs = dirs
+        self.extra_env = dict(env or {})
         self.log_path = os.path.join(dirs.root, f"{name}-{time.monotonic_ns()}.log")
         self.process = None
         self.root = None
@@ -114,6 +115,7 @@ class VestranaApp:
     def start(self):
         env = dict(os.environ)
         env.update(self.dirs.env())
+        env.update(self.extra_env)
         env["QT_QPA_PLATFORM"] = "xcb"
         with open(self.log_path, "wb") as log:
             self.process = subprocess.Popen([self.binary], env=env, stdin=subprocess.DEVNULL,
@@ -287,10 +289,14 @@ class FakeSettingsPortal:
 class AppTestCase(unittest.TestCase):
     """Starts one app with its own folders per test; prints its log's tail on the way out."""
 
+    def app_env(self):
+        """Variables the app gets on top of the test's own environment."""
+        return {}
+
     def setUp(self):
         self.dirs = AppDirs()
         self.addCleanup(self.dirs.remove)
-        self.app = VestranaApp(self.dirs)
+        self.app = VestranaApp(self.dirs, env=self.app_env())
         self.addCleanup(self._stop)
         self.app.start()
 
