@@ -12,7 +12,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from audio_server import AudioServer  # noqa: E402
-from vestrana_a11y import ANY_ROLE, BUTTON, AppTestCase, wait_until  # noqa: E402
+from vestrana_a11y import ANY_ROLE, BUTTON, RADIO, AppTestCase, wait_until  # noqa: E402
 
 PLAY = "Pornește binecuvântarea"
 HELD = "Sunetul nu poate fi redat. Apasă Continuă pentru a reîncerca."
@@ -34,7 +34,7 @@ class AudioServerRestartTest(AppTestCase):
     def test_session_survives_a_server_restart(self):
         app = self.app
         app.press(BUTTON, "Durata curentă: 1 min. Apasă pentru a schimba.")
-        app.press(BUTTON, "45 sec")
+        app.press(RADIO, "45 sec")
         app.press(BUTTON, PLAY)  # music only, one repetition
         app.find(BUTTON, "Pauză")
         wait_until(lambda: playerctl("status") == "Playing", "playerctl to see the session playing")
