@@ -55,9 +55,19 @@ class RecordingsTest(AppTestCase):
 
     def type_name(self, text):
         """Replaces the name field's text from the keyboard (Qt 6.4 offers no editable-text interface)."""
-        field = self.app.find(ANY_ROLE, "Numele înregistrării")
-        field.queryComponent().grabFocus()
-        wait_until(lambda: field.getState().contains(pyatspi.STATE_FOCUSED), "the name field to take focus")
+        def focused_field():
+            # The naming view replaces the recording view: a node found during
+            # the change may already be gone, so look it up again until it has focus.
+            self.app.root.clear_cache()
+            try:
+                field = self.app.find(ANY_ROLE, "Numele înregistrării")
+                if field.getState().contains(pyatspi.STATE_FOCUSED):
+                    return field
+                field.queryComponent().grabFocus()
+            except NotImplementedError:
+                pass
+            return None
+        wait_until(focused_field, "the name field to take focus")
         # No window manager under the test display: give the window X's input focus directly.
         subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.app.process.pid), "--name", "Vestrana",
                         "windowfocus", "--sync"], check=True, timeout=10)
@@ -179,7 +189,7 @@ class RecordingsTest(AppTestCase):
         # next start finds only listed files. Twice, as a user might.
         for attempt in range(2):
             app.press(BUTTON, FORMULA_TILE.format("Prima"))
-            app.press(BUTTON, "Adaugă înregistrare nouă")
+            app.press(BUTTON, "+ Nou")
             app.press(BUTTON, "Începe")
             time.sleep(1.5)
             app.press(BUTTON, "Oprește")
