@@ -16,6 +16,7 @@
 #include "providers/provider_container.h"
 #include "providers/session_provider.h"
 #include "services/blessing_audio_handler.h"
+#include "services/playback_controls.h"
 
 #include <QGuiApplication>
 #include <QIcon>
@@ -72,6 +73,9 @@ int runApplication(int argc, char **argv)
     ProviderContainer container;
     container.overrideWithUnowned<PreferencesStore>(sharedPreferencesProvider, store.get());
     container.overrideWithUnowned<BlessingAudioHandler>(audioHandlerProvider, handler);
+
+    // The desktop's play starts a session when none runs, as the play button does.
+    handler->setIdleStart([&container] { container.read(playbackControlsProvider)->startConfiguredSession(); });
 
     // Every session goes into the practice journal, opened on its own thread.
     container.read(sessionLoggerProvider);

@@ -1,25 +1,34 @@
 #include "platform/mpris_media_session.h"
 
+#include "platform/app_icon.h"
 #include "services/media_session_handler.h"
 
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QLoggingCategory>
+#include <algorithm>
 
 Q_LOGGING_CATEGORY(lcMpris, "MprisMediaSession")
 
 namespace vestrana {
 
+using std::chrono::microseconds;
+
 namespace {
 const QString playerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
 const QString busNameSuffix = QStringLiteral("vestrana");
+const QString trackPathPrefix = QStringLiteral("/ro/vestrana/Vestrana/track/");
 } // namespace
 
 MprisMediaSession::MprisMediaSession(const QDBusConnection &bus, QObject *parent)
     : QObject(parent)
     , m_bus(bus)
 {
+    if (const QString icon = appIconFile(); !icon.isEmpty())
+        m_artUrl = QUrl::fromLocalFile(icon);
+    else
+        qCInfo(lcMpris) << "No installed app icon found; the entry shows no picture";
 }
 
 MprisMediaSession::~MprisMediaSession()
@@ -60,7 +69,7 @@ std::optional<QString> MprisMediaSession::initialize(const std::function<MediaSe
     return std::nullopt;
 }
 
-void MprisMediaSession::onPlaybackStateChanged()
+void MprisMediaSession::emitChangedProperties()
 {
     const QVariantMap now = findChild<MprisPlayerAdaptor *>()->changeableProperties();
     QVariantMap changed;
@@ -73,9 +82,59 @@ void MprisMediaSession::onPlaybackStateChanged()
         emitPropertiesChanged(playerInterface, changed);
 }
 
+void MprisMediaSession::onPlaybackStateChanged()
+{
+    emitChangedProperties();
+    emitSeekedOnJump();
+}
+
 void MprisMediaSession::onItemChanged()
 {
-    onPlaybackStateChanged();
+    emitChangedProperties();
+}
+
+namespace {
+// Where a state's step stands at `at`, had it played on since the state was made.
+microseconds projectedPosition(const MediaPlaybackState &state, microseconds length, const QDateTime &at)
+{
+    microseconds p = state.position;
+    if (state.playing)
+        p += std::chrono::milliseconds(std::max<qint64>(0, state.updateTime.msecsTo(at)));
+    if (length > microseconds::zero())
+        p = std::min(p, length);
+    return std::max(p, microseconds::zero());
+}
+
+// Below this a difference is the ordinary lag of position updates, not a jump.
+constexpr microseconds jumpThreshold = std::chrono::seconds(1);
+} // namespace
+
+microseconds MprisMediaSession::position() const
+{
+    if (!m_handler)
+        return {};
+    const auto &item = m_handler->mediaItem();
+    return projectedPosition(m_handler->mediaPlaybackState(), item ? item->duration : microseconds::zero(),
+                             QDateTime::currentDateTimeUtc());
+}
+
+void MprisMediaSession::emitSeekedOnJump()
+{
+    // Clients that move the position on by themselves learn of a jump only
+    // from Seeked: a new step, or a step played again from its start.
+    const MediaPlaybackState &now = m_handler->mediaPlaybackState();
+    const microseconds length = m_handler->mediaItem() ? m_handler->mediaItem()->duration : microseconds::zero();
+    const bool running = now.processingState == MediaProcessingState::Ready && m_handler->mediaItem();
+    if (running && m_lastState && m_lastState->processingState == MediaProcessingState::Ready) {
+        const microseconds expected = projectedPosition(*m_lastState, m_lastLength, now.updateTime);
+        if (std::chrono::abs(now.position - expected) >= jumpThreshold) {
+            QDBusMessage signal = QDBusMessage::createSignal(objectPath, playerInterface, QStringLiteral("Seeked"));
+            signal << qlonglong(now.position.count());
+            m_bus.send(signal);
+        }
+    }
+    m_lastState = now;
+    m_lastLength = length;
 }
 
 void MprisMediaSession::emitPropertiesChanged(const QString &interface, const QVariantMap &changed)
@@ -122,33 +181,36 @@ QVariantMap MprisPlayerAdaptor::metadata() const
     if (!h || !h->mediaItem())
         return {{QStringLiteral("mpris:trackid"), QVariant::fromValue(QDBusObjectPath(QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack")))}};
     const MediaItem &item = *h->mediaItem();
-    return {
-        {QStringLiteral("mpris:trackid"),
-         QVariant::fromValue(QDBusObjectPath(QStringLiteral("/ro/vestrana/track/") + item.id))},
+    QVariantMap m{
+        {QStringLiteral("mpris:trackid"), QVariant::fromValue(QDBusObjectPath(trackPathPrefix + item.id))},
         {QStringLiteral("xesam:title"), item.title},
+        {QStringLiteral("xesam:artist"), QStringList{item.artist}},
         {QStringLiteral("xesam:album"), item.album},
         {QStringLiteral("mpris:length"), qlonglong(item.duration.count())},
     };
+    if (m_session->artUrl().isValid())
+        m.insert(QStringLiteral("mpris:artUrl"), m_session->artUrl().toString());
+    return m;
 }
 
 qlonglong MprisPlayerAdaptor::position() const
 {
-    const MediaSessionHandler *h = m_session->handler();
-    return h ? qlonglong(h->mediaPlaybackState().position.count()) : 0;
+    return qlonglong(m_session->position().count());
 }
 
 bool MprisPlayerAdaptor::canPlay() const
 {
     // Desktop clients skip a player whose CanPlay is false (playerctl even for
-    // reading metadata), so both flags say "a session is running" rather than
+    // reading metadata), so it says "a session runs or can start" rather than
     // which of the two buttons the session shows right now.
     const MediaSessionHandler *h = m_session->handler();
-    return h && !h->mediaPlaybackState().controls.isEmpty();
+    return h && (!h->mediaPlaybackState().controls.isEmpty() || h->canStartFromIdle());
 }
 
 bool MprisPlayerAdaptor::canPause() const
 {
-    return canPlay();
+    const MediaSessionHandler *h = m_session->handler();
+    return h && !h->mediaPlaybackState().controls.isEmpty();
 }
 
 QVariantMap MprisPlayerAdaptor::changeableProperties() const
@@ -172,8 +234,12 @@ void MprisPlayerAdaptor::Pause()
 void MprisPlayerAdaptor::Play()
 {
     auto *h = m_session->handler();
-    if (h && h->mediaPlaybackState().controls.contains(MediaControl::Play))
+    if (!h)
+        return;
+    if (h->mediaPlaybackState().controls.contains(MediaControl::Play))
         h->play();
+    else if (h->mediaPlaybackState().controls.isEmpty())
+        h->startFromIdle();
 }
 
 void MprisPlayerAdaptor::PlayPause()

@@ -1,13 +1,17 @@
 #pragma once
 
 #include "platform/media_session_service.h"
+#include "services/media_session_handler.h"
 
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
 #include <QDBusObjectPath>
 #include <QObject>
 #include <QPointer>
+#include <QUrl>
 #include <QVariantMap>
+#include <chrono>
+#include <optional>
 
 namespace vestrana {
 
@@ -30,6 +34,13 @@ public:
 
     QString serviceName() const { return m_serviceName; }
     MediaSessionHandler *handler() const { return m_handler; }
+    // The picture shown beside the entry: the app's installed icon, or none
+    // when no icon file can be found.
+    QUrl artUrl() const { return m_artUrl; }
+    void setArtUrl(const QUrl &url) { m_artUrl = url; }
+    // Where the step being shown stands now: playing moves it on between the
+    // handler's updates, up to the step's length.
+    std::chrono::microseconds position() const;
 
 signals:
     // The desktop asked to show the app's window.
@@ -37,14 +48,21 @@ signals:
 
 private:
     void emitPropertiesChanged(const QString &interface, const QVariantMap &changed);
+    void emitChangedProperties();
     void onPlaybackStateChanged();
     void onItemChanged();
+    void emitSeekedOnJump();
 
     friend class MprisPlayerAdaptor;
     QDBusConnection m_bus;
     QString m_serviceName;
     QPointer<MediaSessionHandler> m_handler;
     QVariantMap m_lastPlayerProps;
+    QUrl m_artUrl;
+    // The previous playback state and its step's length, to tell a jump
+    // (a step started again, a new step) from playing on.
+    std::optional<MediaPlaybackState> m_lastState;
+    std::chrono::microseconds m_lastLength{};
 };
 
 class MprisRootAdaptor : public QDBusAbstractAdaptor
@@ -85,7 +103,8 @@ class MprisPlayerAdaptor : public QDBusAbstractAdaptor
     Q_PROPERTY(QString PlaybackStatus READ playbackStatus)
     Q_PROPERTY(double Rate READ rate WRITE setRate)
     Q_PROPERTY(QVariantMap Metadata READ metadata)
-    Q_PROPERTY(double Volume READ volume WRITE setVolume)
+    // Read-only: the app has no overall volume a desktop could set.
+    Q_PROPERTY(double Volume READ volume)
     Q_PROPERTY(qlonglong Position READ position)
     Q_PROPERTY(double MinimumRate READ rate)
     Q_PROPERTY(double MaximumRate READ rate)
@@ -103,7 +122,6 @@ public:
     void setRate(double) {}
     QVariantMap metadata() const;
     double volume() const { return 1.0; }
-    void setVolume(double) {}
     qlonglong position() const;
     bool canPlay() const;
     bool canPause() const;

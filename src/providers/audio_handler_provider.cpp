@@ -3,7 +3,14 @@
 #include "services/blessing_audio_handler.h"
 #include "services/playback_controls.h"
 
+#include "constants/recording_constants.h"
+#include "providers/recordings_provider.h"
+#include "providers/session_provider.h"
+
+#include <QLoggingCategory>
 #include <QQmlEngine>
+
+Q_LOGGING_CATEGORY(lcControls, "PlaybackControls")
 
 namespace vestrana {
 
@@ -17,12 +24,21 @@ const Provider<BlessingAudioHandler> audioHandlerProvider{
 
 const Provider<PlaybackControls> playbackControlsProvider{
     QStringLiteral("playbackControlsProvider"),
-    [](ProviderContainer &c) { return std::make_shared<PlaybackControls>(c.read(audioHandlerProvider)); },
+    [](ProviderContainer &c) {
+        // The container outlives its entries.
+        return std::make_shared<PlaybackControls>(
+            c.read(audioHandlerProvider),
+            PlaybackControls::Configuration{
+                .config = [&c] { return c.read(sessionConfigProvider); },
+                .recordings = [&c] { return c.read(recordingsProvider); },
+            });
+    },
 };
 
-PlaybackControls::PlaybackControls(BlessingAudioHandler *handler, QObject *parent)
+PlaybackControls::PlaybackControls(BlessingAudioHandler *handler, Configuration configuration, QObject *parent)
     : QObject(parent)
     , m_handler(handler)
+    , m_configuration(std::move(configuration))
 {
 }
 
@@ -39,6 +55,28 @@ void PlaybackControls::startSession(const SessionConfig &config, const std::opti
 {
     emit sessionStarting(config, recording);
     m_handler->startSession(config, recording);
+}
+
+void PlaybackControls::startConfiguredSession()
+{
+    SessionConfigNotifier *holder = m_configuration.config ? m_configuration.config() : nullptr;
+    if (!holder) {
+        qCWarning(lcControls) << "No configuration to start a session with";
+        return;
+    }
+    const SessionConfig config = holder->state();
+    if (!isRecordingId(config.formulaId)) {
+        startSession(config, std::nullopt);
+        return;
+    }
+    RecordingsNotifier *library = m_configuration.recordings ? m_configuration.recordings() : nullptr;
+    const std::optional<CustomRecording> recording = library ? library->find(*config.formulaId) : std::nullopt;
+    if (!recording) {
+        qCInfo(lcControls).noquote() << "The configured recording is gone, formula cleared:" << *config.formulaId;
+        holder->clearFormula();
+        return;
+    }
+    startSession(config, recording);
 }
 
 void PlaybackControls::pause()

@@ -2,6 +2,7 @@
 
 #include "constants/recording_constants.h"
 #include "models/formula.h"
+#include "services/now_playing.h"
 
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -293,6 +294,7 @@ void BlessingAudioHandler::runStep(Step step)
         _player->setVolume(step.volume);
         _phase = step.phase;
         _totalDuration = step.total(length);
+        m_stepLength = length.value_or(_totalDuration);
         if (step.clearsBellPosition)
             _bellPosition.reset();
         if (step.holdsBellPosition)
@@ -557,26 +559,11 @@ void BlessingAudioHandler::_updateMediaMetadata(const PlaybackState &state)
 {
     if (!_config)
         return;
-    QString status;
-    if (state.phase == PlaybackPhase::Formula && _recording) {
-        status = QStringLiteral("Înregistrare: ") + _recording->name;
-    } else if (state.phase != PlaybackPhase::Formula || !_config->formulaId) {
-        status = state.totalCycles < 2
-            ? QStringLiteral("Sesiune de binecuvântare")
-            : QStringLiteral("Ciclu %1 din %2").arg(state.currentCycle).arg(state.totalCycles);
-    } else {
-        const Formula *f = findFormula(*_config->formulaId);
-        if (!f)
-            f = &formulaCatalogue().first();
-        status = QStringLiteral("Formulă: ") + f->shortName(_config->isMale);
-    }
-    setMediaItem(MediaItem{
-        .id = QStringLiteral("vestrana_session"),
-        .title = QStringLiteral("Vestrana"),
-        .album = status,
-        .duration = state.totalDuration,
-        .playable = true,
-    });
+    // Each step is its own entry on the desktop, with the length of its own
+    // audio: the gong's is not the cycle the progress display holds it at.
+    const bool inStep = isPlayingPhase(state.phase);
+    setMediaItem(nowPlayingItem(state, *_config, _recording, m_generation,
+                                inStep ? m_stepLength : state.totalDuration));
 
     QList<MediaControl> controls;
     if (isPlayingPhase(state.phase))
@@ -584,10 +571,12 @@ void BlessingAudioHandler::_updateMediaMetadata(const PlaybackState &state)
     const MediaProcessingState processing = state.phase == PlaybackPhase::Idle ? MediaProcessingState::Idle
         : state.phase == PlaybackPhase::Complete                             ? MediaProcessingState::Completed
                                                                              : MediaProcessingState::Ready;
+    // The home screen holds the gong at the full cycle; the desktop follows
+    // the gong itself.
     setMediaPlaybackState(MediaPlaybackState{
         .controls = controls,
         .playing = state.isPlaying,
-        .position = state.position,
+        .position = state.phase == PlaybackPhase::Bell ? _player->position() : state.position,
         .processingState = processing,
     });
 }

@@ -111,6 +111,8 @@ private:
     qint64 _currentCycle = 0;
     PlaybackPhase _phase = PlaybackPhase::Idle;
     Duration _totalDuration{};
+    // The length of the current step's own audio, as the player reported it.
+    Duration m_stepLength{};
     std::optional<Duration> _bellPosition;
     QMetaObject::Connection _completionSubscription;
     // Monotonic, unlike the local time: a clock set back must not hold the

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 #include <chrono>
+#include <functional>
 #include <optional>
 
 namespace vestrana {
@@ -23,9 +24,12 @@ struct MediaPlaybackState {
     bool operator==(const MediaPlaybackState &) const = default;
 };
 
+// One step of a session as the desktop shows it: a new id for every step, so
+// the desktop restarts its length and position with the step.
 struct MediaItem {
-    QString id;
+    QString id; // letters, digits and underscores only
     QString title;
+    QString artist;
     QString album;
     std::chrono::microseconds duration{};
     bool playable = true;
@@ -49,6 +53,23 @@ public:
     virtual void pause() = 0;
     virtual void stop() = 0;
 
+    // What the desktop's play does while no session runs: start one with the
+    // configuration as it is now, as the idle view's play button does.
+    void setIdleStart(std::function<void()> start)
+    {
+        m_idleStart = std::move(start);
+        emit mediaPlaybackStateChanged(); // the commands on offer changed
+    }
+    bool canStartFromIdle() const
+    {
+        return m_idleStart && m_playbackState.processingState == MediaProcessingState::Idle;
+    }
+    void startFromIdle()
+    {
+        if (canStartFromIdle())
+            m_idleStart();
+    }
+
 signals:
     void mediaPlaybackStateChanged();
     void mediaItemChanged();
@@ -68,6 +89,7 @@ protected:
 private:
     MediaPlaybackState m_playbackState;
     std::optional<MediaItem> m_item;
+    std::function<void()> m_idleStart;
 };
 
 } // namespace vestrana

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
+#include <functional>
 #include <optional>
 
 class QQmlEngine;
@@ -13,6 +14,8 @@ class QJSEngine;
 namespace vestrana {
 
 class BlessingAudioHandler;
+class RecordingsNotifier;
+class SessionConfigNotifier;
 
 // The one way the screens command playback; forwards to the session player.
 class PlaybackControls : public QObject
@@ -21,7 +24,15 @@ class PlaybackControls : public QObject
     QML_ELEMENT
     QML_SINGLETON
 public:
-    explicit PlaybackControls(BlessingAudioHandler *handler, QObject *parent = nullptr);
+    // Where a start with the configuration as it is now reads it; taken when
+    // needed, so the holders come into being on first use as usual.
+    struct Configuration {
+        std::function<SessionConfigNotifier *()> config;
+        std::function<RecordingsNotifier *()> recordings;
+    };
+
+    explicit PlaybackControls(BlessingAudioHandler *handler, Configuration configuration = {},
+                              QObject *parent = nullptr);
 
     static PlaybackControls *create(QQmlEngine *qmlEngine, QJSEngine *jsEngine);
 
@@ -32,6 +43,11 @@ public:
     {
         startSession(config, recording);
     }
+    // What the idle view's play button does (and the desktop's play while no
+    // session runs): start with the configuration as it is now. A configured
+    // recording that is no longer in the library is cleared instead, and
+    // nothing starts.
+    Q_INVOKABLE void startConfiguredSession();
     Q_INVOKABLE void pause();
     Q_INVOKABLE void resume();
     Q_INVOKABLE void stop();
@@ -42,6 +58,7 @@ signals:
 
 private:
     BlessingAudioHandler *m_handler;
+    Configuration m_configuration;
 };
 
 } // namespace vestrana

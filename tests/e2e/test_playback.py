@@ -9,6 +9,7 @@ import subprocess
 import sys
 import time
 import unittest
+import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
@@ -41,6 +42,36 @@ def playerctl(*args):
     return done.stdout.strip()
 
 
+class DesktopWatch:
+    """What a desktop hears during a session: playerctl following the entry's
+    track and title, and dbus-monitor catching Seeked."""
+
+    def __init__(self):
+        self.follow = subprocess.Popen(
+            ["stdbuf", "-oL", "playerctl", "--player=vestrana", "--follow", "metadata",
+             "--format", "{{mpris:trackid}}|{{xesam:title}}"],
+            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        self.monitor = subprocess.Popen(
+            ["stdbuf", "-oL", "dbus-monitor", "--session",
+             "type='signal',interface='org.mpris.MediaPlayer2.Player',member='Seeked'"],
+            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+
+    def stop(self):
+        """Returns the (track, title) steps in order and the number of Seeked signals."""
+        outputs = []
+        for proc in (self.follow, self.monitor):
+            proc.terminate()
+            outputs.append(proc.communicate(timeout=10)[0])
+        steps = []
+        for line in outputs[0].splitlines():
+            track, _, title = line.strip().strip("'").partition("|")
+            track = track.strip("'")
+            if title and track.startswith("/") and "NoTrack" not in track and (not steps or steps[-1][0] != track):
+                steps.append((track, title))
+        seeked = sum(1 for line in outputs[1].splitlines() if "member=Seeked" in line)
+        return steps, seeked
+
+
 class PlaybackTest(AppTestCase):
     def test_one_repetition_plays_through_to_completion(self):
         app = self.app
@@ -52,6 +83,7 @@ class PlaybackTest(AppTestCase):
         app.press(TOGGLE, switch("Formulă de mulțumire", False))
         app.expect_checked(TOGGLE, switch("Formulă de mulțumire", True), True)
 
+        desktop = DesktopWatch()
         app.press(BUTTON, PLAY)
         app.find(BUTTON, "Oprește")
         app.find(ANY_ROLE, "Repetarea curentă 1 din 1")
@@ -64,16 +96,29 @@ class PlaybackTest(AppTestCase):
         # 21 s formula, 45 s music, the gong and the thanksgiving formula.
         app.find(ANY_ROLE, "Sesiune completă. 1 repetare de 45s finalizată.", timeout=150)
         app.screenshot("completion")
+        # The desktop saw each step as its own track, titled by what played,
+        # and a Seeked as each step started again from 0.
+        steps, seeked = desktop.stop()
+        self.assertEqual([title for _, title in steps],
+                         ["Autobinecuvântare", "Muzică de binecuvântare", "Gong", "Formula de mulțumire"])
+        self.assertEqual(len({track for track, _ in steps}), 4, steps)
+        self.assertGreaterEqual(seeked, 3)
         app.expect_absent(BUTTON, "Oprește")
         app.press(BUTTON, "Înapoi")
         app.find(BUTTON, PLAY)
 
     def test_media_controls_steer_the_session(self):
         app = self.app
-        app.press(BUTTON, PLAY)  # music only
+        # Play on the desktop starts the configured session (music only) from idle.
+        wait_until(lambda: playerctl("status") == "Stopped", "playerctl to find the idle app")
+        playerctl("play")
         app.find(BUTTON, "Pauză")
         wait_until(lambda: playerctl("status") == "Playing", "playerctl to see the session playing")
         self.assertEqual(playerctl("metadata", "xesam:album"), "Sesiune de binecuvântare")
+        self.assertEqual(playerctl("metadata", "xesam:title"), "Muzică de binecuvântare")
+        self.assertEqual(playerctl("metadata", "xesam:artist"), "Vestrana")
+        art = playerctl("metadata", "mpris:artUrl")
+        self.assertTrue(art.startswith("file:///") and os.path.isfile(urllib.parse.unquote(art[len("file://"):])), art)
 
         playerctl("pause")
         app.find(BUTTON, "Continuă")

@@ -1,6 +1,8 @@
 #include "fake_audio_player.h"
+#include "models/formula.h"
 #include "services/blessing_audio_handler.h"
 
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -450,7 +452,6 @@ private slots:
         handler->startSession({.repetitions = 3, .formulaId = u"formula5"_qs, .isMale = false}, std::nullopt);
         settle();
         QCOMPARE(handler->mediaItem()->album, u"Formulă: Comuniune cu\nMaha Shakti"_qs);
-        QCOMPARE(handler->mediaItem()->id, u"vestrana_session"_qs);
         fake->complete();
         settle();
         fake->complete();
@@ -459,11 +460,74 @@ private slots:
         settle();
         QCOMPARE(states.last().phase, Phase::Music);
         QCOMPARE(handler->mediaItem()->album, u"Ciclu 2 din 3"_qs);
-        QCOMPARE(handler->mediaItem()->duration, 60s);
 
         handler->startSession({.repetitions = 1}, std::nullopt);
         settle();
         QCOMPARE(handler->mediaItem()->album, u"Sesiune de binecuvântare"_qs);
+    }
+
+    // Each step is its own desktop entry: its own id, title and length, and a
+    // position that follows its audio (the gong's too, which the home screen
+    // holds at the full cycle). A step played again after a failure keeps its id.
+    void desktopEntryPerStep()
+    {
+        const Formula &formula = *findFormula(u"formula4"_qs);
+        fake->lengths.insert(formula.audioPath(true), 21s);
+        fake->lengths.insert(BlessingAudioHandler::gongAsset, 7s);
+        fake->lengths.insert(BlessingAudioHandler::thanksgivingAsset, 9s);
+        handler->startSession({.cycleDuration = 45s, .repetitions = 1, .formulaId = formula.id,
+                               .bellEnabled = true, .thanksgivingFormulaEnabled = true},
+                              std::nullopt);
+        struct Seen {
+            QString id, title;
+            Duration length;
+        };
+        QList<Seen> steps;
+        for (int i = 0; i < 4; ++i) {
+            settle();
+            steps.append({handler->mediaItem()->id, handler->mediaItem()->title, handler->mediaItem()->duration});
+            if (i == 2) { // the gong
+                fake->emitPosition(3s);
+                handler->pausePlayback();
+                settle();
+                QCOMPARE(states.last().position, 45s);
+                QCOMPARE(handler->mediaPlaybackState().position, 3s);
+                handler->resumePlayback();
+            }
+            if (i == 3) { // the thanksgiving formula, played again after a failure
+                fake->emitPosition(5s);
+                fake->loseOutput(u"gone"_qs);
+                settle();
+                QCOMPARE(handler->mediaPlaybackState().position, 5s);
+                handler->resumePlayback();
+                settle();
+                QCOMPARE(handler->mediaItem()->id, steps.last().id);
+                QCOMPARE(handler->mediaPlaybackState().position, 0s);
+                QVERIFY(handler->mediaPlaybackState().playing);
+            }
+            fake->complete();
+        }
+        QCOMPARE(steps[0].title, u"Autobinecuvântare"_qs);
+        QCOMPARE(steps[0].length, 21s);
+        QCOMPARE(steps[1].title, u"Muzică de binecuvântare"_qs);
+        QCOMPARE(steps[1].length, 1s); // what the player reported for the music file
+        QCOMPARE(steps[2].title, u"Gong"_qs);
+        QCOMPARE(steps[2].length, 7s);
+        QCOMPARE(steps[3].title, u"Formula de mulțumire"_qs);
+        QCOMPARE(steps[3].length, 9s);
+        QSet<QString> ids;
+        for (const Seen &s : steps)
+            ids.insert(s.id);
+        QCOMPARE(ids.size(), steps.size());
+
+        settle();
+        QCOMPARE(states.last().phase, Phase::Complete);
+        QVERIFY(!handler->mediaItem());
+
+        // Another session of the same set-up is a new entry too.
+        handler->startSession({.cycleDuration = 45s, .repetitions = 1, .formulaId = formula.id}, std::nullopt);
+        settle();
+        QVERIFY(!ids.contains(handler->mediaItem()->id));
     }
 
     void positionUpdatesAreThrottled()

@@ -4,11 +4,26 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusPendingCall>
+#include <QDBusVariant>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QUrl>
 #include <QProcess>
 #include <QTest>
 
 using namespace vestrana;
 using namespace std::chrono_literals;
+
+// Records the signals it is given.
+class SignalLog : public QObject
+{
+    Q_OBJECT
+public:
+    QList<qlonglong> positions;
+public slots:
+    void record(const QDBusMessage &message) { positions.append(message.arguments().value(0).toLongLong()); }
+};
 
 // The desktop's media controls, through playerctl on the session bus that the
 // test environment starts.
@@ -20,6 +35,21 @@ class TestMpris : public QObject
     std::unique_ptr<BlessingAudioHandler> handler;
     std::unique_ptr<MprisMediaSession> session;
     QList<PlaybackState> states;
+
+    // Reads a player property from another connection, as a desktop would,
+    // without blocking the loop that answers.
+    QVariant readProperty(const QString &name)
+    {
+        QDBusMessage get = QDBusMessage::createMethodCall(session->serviceName(), MprisMediaSession::objectPath,
+                                                          u"org.freedesktop.DBus.Properties"_qs, u"Get"_qs);
+        get << u"org.mpris.MediaPlayer2.Player"_qs << name;
+        QDBusPendingCall call = QDBusConnection::connectToBus(QDBusConnection::SessionBus, u"client"_qs).asyncCall(get);
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(call.isFinished(), 10000); }();
+        const QDBusMessage reply = call.reply();
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+            return {};
+        return reply.arguments().constFirst().value<QDBusVariant>().variant();
+    }
 
     // Runs playerctl without blocking the event loop, which must answer its calls.
     QString playerctl(const QStringList &args)
@@ -62,10 +92,113 @@ private slots:
         handler->startSession({.repetitions = 3, .formulaId = u"formula1"_qs}, std::nullopt);
         QTRY_COMPARE(playerctl({u"status"_qs}), u"Playing"_qs);
         QCOMPARE(playerctl({u"metadata"_qs, u"album"_qs}), u"Formulă: Dumnezeu Tatăl"_qs);
-        QCOMPARE(playerctl({u"metadata"_qs, u"title"_qs}), u"Vestrana"_qs);
+        QCOMPARE(playerctl({u"metadata"_qs, u"title"_qs}), u"Dumnezeu Tatăl"_qs);
+        QCOMPARE(playerctl({u"metadata"_qs, u"artist"_qs}), u"Vestrana"_qs);
         fake->complete();
         QTRY_COMPARE(playerctl({u"metadata"_qs, u"album"_qs}), u"Ciclu 1 din 3"_qs);
-        QCOMPARE(playerctl({u"metadata"_qs, u"mpris:length"_qs}), u"60000000"_qs);
+        QCOMPARE(playerctl({u"metadata"_qs, u"title"_qs}), u"Muzică de binecuvântare"_qs);
+        QCOMPARE(playerctl({u"metadata"_qs, u"mpris:length"_qs}), u"1000000"_qs); // the music file's length
+        // The picture is the app's icon, a file that is there.
+        const QUrl art(playerctl({u"metadata"_qs, u"mpris:artUrl"_qs}));
+        QVERIFY2(art.isLocalFile() && QFileInfo(art.toLocalFile()).isFile(), qPrintable(art.toString()));
+    }
+
+    // A new track for every step, announced by Seeked when the position jumps:
+    // to the next step's start, or back to the start of a step played again.
+    void tracksAndSeeked()
+    {
+        // The fake's positions follow the clock, as a real player's do.
+        fake->lengths.insert(BlessingAudioHandler::musicAssets().value(60), 1500ms);
+        fake->lengths.insert(BlessingAudioHandler::gongAsset, 7s);
+        QDBusConnection client = QDBusConnection::connectToBus(QDBusConnection::SessionBus, u"client"_qs);
+        SignalLog seeked;
+        QVERIFY(client.connect(session->serviceName(), MprisMediaSession::objectPath, u"org.mpris.MediaPlayer2.Player"_qs,
+                               u"Seeked"_qs, &seeked, SLOT(record(QDBusMessage))));
+        // playerctl quotes an object path.
+        const auto track = [this] { return playerctl({u"metadata"_qs, u"mpris:trackid"_qs}).remove(u'\''); };
+        const auto position = [this] { return playerctl({u"position"_qs}).toDouble(); };
+
+        handler->startSession({.repetitions = 2, .bellEnabled = true}, std::nullopt);
+        QElapsedTimer clock;
+        clock.start();
+        QTRY_COMPARE(playerctl({u"status"_qs}), u"Playing"_qs);
+        const QString music = track();
+        QVERIFY2(music.startsWith(u'/') && !music.startsWith(u"/org/mpris"_qs), qPrintable(music));
+        QTest::qWait(600);
+        fake->emitPosition(std::chrono::milliseconds(clock.elapsed()));
+        QTRY_VERIFY(position() >= 0.6);
+        QTest::qWait(1000);
+        fake->complete(); // at its 1.5 s end
+        QTRY_COMPARE(playerctl({u"metadata"_qs, u"title"_qs}), u"Gong"_qs);
+        clock.restart();
+        const QString gong = track();
+        QVERIFY(gong != music);
+        QCOMPARE(playerctl({u"metadata"_qs, u"mpris:length"_qs}), u"7000000"_qs);
+        // Playing on was no jump; the gong's start, back to 0, is.
+        QTRY_COMPARE(seeked.positions, QList<qlonglong>{0});
+        // The gong's position moves on though nothing is published meanwhile.
+        const double first = position();
+        QTRY_VERIFY(position() >= first + 0.2);
+
+        // A failure mid-gong, then play: the gong again from its start, same track.
+        QTest::qWait(1200);
+        const auto reached = std::chrono::milliseconds(clock.elapsed());
+        fake->emitPosition(reached);
+        fake->loseOutput(u"server gone"_qs);
+        QTRY_COMPARE(playerctl({u"status"_qs}), u"Paused"_qs);
+        QVERIFY(qAbs(position() - reached.count() / 1000.0) < 0.001);
+        QCOMPARE(seeked.positions, QList<qlonglong>{0});
+        playerctl({u"play"_qs});
+        QTRY_COMPARE(playerctl({u"status"_qs}), u"Playing"_qs);
+        QCOMPARE(track(), gong);
+        QTRY_COMPARE(seeked.positions, (QList<qlonglong>{0, 0}));
+
+        fake->complete();
+        QTRY_COMPARE(playerctl({u"metadata"_qs, u"title"_qs}), u"Muzică de binecuvântare"_qs);
+        const QString secondMusic = track();
+        QVERIFY(secondMusic != music && secondMusic != gong);
+    }
+
+    // Play while no session runs starts one as configured; without a way to
+    // start, the desktop is not offered play.
+    void playFromIdleStarts()
+    {
+        QCOMPARE(readProperty(u"CanPlay"_qs), QVariant(false));
+        int starts = 0;
+        handler->setIdleStart([&] {
+            ++starts;
+            handler->startSession({.repetitions = 1}, std::nullopt);
+        });
+        QCOMPARE(readProperty(u"CanPlay"_qs), QVariant(true));
+        QCOMPARE(readProperty(u"CanPause"_qs), QVariant(false));
+
+        playerctl({u"play"_qs});
+        QTRY_COMPARE(playerctl({u"status"_qs}), u"Playing"_qs);
+        QCOMPARE(starts, 1);
+        QCOMPARE(readProperty(u"CanPause"_qs), QVariant(true));
+        playerctl({u"play-pause"_qs});
+        QTRY_COMPARE(playerctl({u"status"_qs}), u"Paused"_qs);
+        playerctl({u"play"_qs}); // a held session resumes, it does not start again
+        QTRY_COMPARE(playerctl({u"status"_qs}), u"Playing"_qs);
+        QCOMPARE(starts, 1);
+
+        playerctl({u"stop"_qs});
+        QTRY_COMPARE(playerctl({u"status"_qs}), u"Stopped"_qs);
+        playerctl({u"play-pause"_qs});
+        QTRY_COMPARE(playerctl({u"status"_qs}), u"Playing"_qs);
+        QCOMPARE(starts, 2);
+    }
+
+    // The app has no volume the desktop could set: a write is refused, not ignored.
+    void volumeIsReadOnly()
+    {
+        QDBusMessage set = QDBusMessage::createMethodCall(session->serviceName(), MprisMediaSession::objectPath,
+                                                          u"org.freedesktop.DBus.Properties"_qs, u"Set"_qs);
+        set << u"org.mpris.MediaPlayer2.Player"_qs << u"Volume"_qs << QVariant::fromValue(QDBusVariant(0.2));
+        QDBusPendingCall reply = QDBusConnection::connectToBus(QDBusConnection::SessionBus, u"client"_qs).asyncCall(set);
+        QTRY_VERIFY(reply.isFinished());
+        QVERIFY(reply.isError());
+        QCOMPARE(readProperty(u"Volume"_qs), QVariant(1.0));
     }
 
     void playerctlSteersTheSession()

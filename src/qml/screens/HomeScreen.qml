@@ -51,16 +51,7 @@ Page {
     // longer in the library is cleared instead, and nothing starts.
     function _handlePlayTap() {
         _failureAnswered = true
-        const current = SessionConfigNotifier.state
-        if (!FormulaCatalogue.isRecordingId(current.formulaId)) {
-            PlaybackControls.startSession(current)
-            return
-        }
-        const recording = RecordingsNotifier.findById(current.formulaId)
-        if (recording === undefined)
-            SessionConfigNotifier.clearFormula()
-        else
-            PlaybackControls.startSessionWithRecording(current, recording)
+        PlaybackControls.startConfiguredSession()
     }
 
     function _handlePlayPauseTap() {
