@@ -7,8 +7,11 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QQmlEngine>
+#include <QStandardPaths>
 
 Q_LOGGING_CATEGORY(lcJournal, "Journal")
 
@@ -289,9 +292,13 @@ void Journal::clear()
     });
 }
 
-QString Journal::suggestedExportName() const
+QUrl Journal::suggestedExportFile() const
 {
-    return QStringLiteral("jurnal-vestrana-%1.csv").arg(m_today().toString(Qt::ISODate));
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QDir::homePath();
+    const QString name = QStringLiteral("jurnal-vestrana-%1.csv").arg(m_today().toString(Qt::ISODate));
+    return QUrl::fromLocalFile(QDir(folder).filePath(name));
 }
 
 void Journal::exportCsv(const QUrl &file)

@@ -89,7 +89,8 @@ public:
     Q_INVOKABLE void clear();
     // Reports through exportFinished.
     Q_INVOKABLE void exportCsv(const QUrl &file);
-    Q_INVOKABLE QString suggestedExportName() const;
+    // Where the file chooser starts: today's file in the documents folder (home without one).
+    Q_INVOKABLE QUrl suggestedExportFile() const;
 
     // Waits until the worker has done everything asked so far and its answers are applied.
     void flush();

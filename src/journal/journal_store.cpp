@@ -1,12 +1,13 @@
 #include "journal/journal_store.h"
 
+#include "platform/atomic_file.h"
+
 #include <QAtomicInteger>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QSaveFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -478,11 +479,16 @@ bool JournalStore::exportCsv(const QString &path, QString *error)
             *error = readError;
         return false;
     }
-    const QByteArray bytes = toCsv(*entries);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    // The chosen folder must exist: an export never creates folders of its own.
+    if (!QFileInfo(path).absoluteDir().exists()) {
         if (error)
-            *error = file.errorString();
+            *error = QStringLiteral("Dosarul ales nu există.");
+        return false;
+    }
+    // A full disk must never leave a short file behind that looks like an export.
+    if (const auto failure = writeFileAtomically(path, toCsv(*entries))) {
+        if (error)
+            *error = *failure;
         return false;
     }
     return true;

@@ -3,6 +3,8 @@
 or are stopped appear with their state words, a session killed mid-way is
 found interrupted after a restart, and a damaged journal file is kept aside."""
 
+import csv
+import datetime
 import glob
 import os
 import re
@@ -73,6 +75,19 @@ class JournalTest(AppTestCase):
         app.find(ANY_ROLE, "Serie curentă: 1 zi")
         app.find(ANY_ROLE, "Cea mai lungă serie: 1 zi")
         app.screenshot("journal")
+
+        # Exported through the file chooser, which offers today's file in the documents folder.
+        docs = os.path.join(self.dirs.home, "Documents")
+        os.makedirs(docs, exist_ok=True)
+        csv_path = os.path.join(docs, f"jurnal-vestrana-{datetime.date.today().isoformat()}.csv")
+        app.press(BUTTON, "Exportă CSV")
+        app.press(BUTTON, "Save")
+        app.find(ANY_ROLE, "Jurnalul a fost salvat în " + csv_path, timeout=20)
+        with open(csv_path, encoding="utf-8", newline="") as f:
+            rows = list(csv.reader(f))
+        self.assertEqual(len(rows), 3, rows)
+        self.assertEqual(rows[0][-1], "outcome")
+        self.assertEqual(sorted(r[-1] for r in rows[1:]), ["completed", "stopped"], rows)
 
         app.stop()
         check = subprocess.run(["sqlite3", self.journal_file, "PRAGMA integrity_check"], capture_output=True,

@@ -4,11 +4,15 @@
 #include "log_capture.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -408,6 +412,30 @@ private slots:
         QString error;
         QVERIFY(!store.exportCsv(dir.filePath(QStringLiteral("no/such/folder/jurnal.csv")), &error));
         QVERIFY(!error.isEmpty());
+        QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("no"))));
+
+        // A full disk: the earlier export stays byte-exact and the failure is reported.
+        for (int i = 0; i < 40; ++i)
+            QVERIFY(store.insert(sample(1765200000000 + i * 86400000LL)) > 0);
+        const QByteArray before = readAll(out);
+        {
+            rlimit saved{};
+            QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+            const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+            const auto restore = qScopeGuard([&] {
+                setrlimit(RLIMIT_FSIZE, &saved);
+                std::signal(SIGXFSZ, previousHandler);
+            });
+            rlimit small = saved;
+            small.rlim_cur = before.size() + 100;
+            QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+            error.clear();
+            QVERIFY(!store.exportCsv(out, &error));
+        }
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(readAll(out), before);
+        QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("jurnal.csv*")}, QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("jurnal.csv")});
     }
 };
 

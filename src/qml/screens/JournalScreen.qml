@@ -23,6 +23,9 @@ Page {
 
     function _export() {
         exportMessage = ""
+        const file = Journal.suggestedExportFile()
+        exportDialog.currentFolder = file.toString().replace(/\/[^/]*$/, "")
+        exportDialog.selectedFile = file
         exportDialog.open()
     }
 
