@@ -81,7 +81,21 @@ class JournalTest(AppTestCase):
         os.makedirs(docs, exist_ok=True)
         csv_path = os.path.join(docs, f"jurnal-vestrana-{datetime.date.today().isoformat()}.csv")
         app.press(BUTTON, "Exportă CSV")
-        app.press(BUTTON, "Save")
+        # Qt 6.4's own chooser (no portal under the test display) labels its
+        # accept button "Open" even when saving.
+        app.find((pyatspi.ROLE_DIALOG,), "Exportă jurnalul")
+
+        def name_field():
+            app.root.clear_cache()
+            return [n for n in _reachable_nodes(app.root) if n.getRole() == pyatspi.ROLE_TEXT
+                    and n.getState().contains(pyatspi.STATE_SHOWING)] or None
+        field = wait_until(name_field, "the chooser's file name field")[0]
+        text = field.queryText()
+        self.assertEqual(text.getText(0, text.characterCount), os.path.basename(csv_path))
+        # Its buttons answer a real pointer click only.
+        e = app.find(BUTTON, "Open").queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        subprocess.run(["xdotool", "mousemove", "--sync", str(e.x + e.width // 2), str(e.y + e.height // 2),
+                        "click", "1"], check=True, timeout=10)
         app.find(ANY_ROLE, "Jurnalul a fost salvat în " + csv_path, timeout=20)
         with open(csv_path, encoding="utf-8", newline="") as f:
             rows = list(csv.reader(f))
