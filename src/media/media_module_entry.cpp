@@ -1,5 +1,6 @@
 // The entry points the application resolves after loading this module.
 
+#include "media/ffmpeg_audio_importer.h"
 #include "media/qt_audio_player.h"
 #include "media/qt_audio_recorder.h"
 #include "platform/media_module.h"
@@ -19,6 +20,11 @@ Q_DECL_EXPORT vestrana::AudioPlayer *vestrana_media_create_audio_player()
 Q_DECL_EXPORT vestrana::AudioRecorder *vestrana_media_create_audio_recorder()
 {
     return new vestrana::QtAudioRecorder;
+}
+
+Q_DECL_EXPORT vestrana::AudioImporter *vestrana_media_create_audio_importer()
+{
+    return new vestrana::FfmpegAudioImporter;
 }
 
 } // extern "C"

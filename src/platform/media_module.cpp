@@ -114,9 +114,32 @@ private:
     QString m_reason;
 };
 
+// Without the module no file can be decoded: every import fails with the reason.
+class UnavailableAudioImporter final : public AudioImporter
+{
+public:
+    explicit UnavailableAudioImporter(QString reason)
+        : m_reason(std::move(reason))
+    {
+    }
+
+    void import(const Request &request, Done done) override
+    {
+        Result result;
+        result.outcome = Outcome::Unreadable;
+        result.error = QStringLiteral("Failed to import %1: %2").arg(request.source, m_reason);
+        QMetaObject::invokeMethod(this, [done, result] { done(result); }, Qt::QueuedConnection);
+    }
+    void cancel() override {}
+
+private:
+    QString m_reason;
+};
+
 struct LoadedModule {
     AudioPlayer *(*createPlayer)() = nullptr;
     AudioRecorder *(*createRecorder)() = nullptr;
+    AudioImporter *(*createImporter)() = nullptr;
     QString error;
 };
 
@@ -146,7 +169,10 @@ LoadedModule loadModule()
         loaded.createPlayer = reinterpret_cast<AudioPlayer *(*)()>(library->resolve("vestrana_media_create_audio_player"));
         loaded.createRecorder
             = reinterpret_cast<AudioRecorder *(*)()>(library->resolve("vestrana_media_create_audio_recorder"));
-        if (!abi || abi() != media_module::abiVersion || !loaded.createPlayer || !loaded.createRecorder) {
+        loaded.createImporter
+            = reinterpret_cast<AudioImporter *(*)()>(library->resolve("vestrana_media_create_audio_importer"));
+        if (!abi || abi() != media_module::abiVersion || !loaded.createPlayer || !loaded.createRecorder
+            || !loaded.createImporter) {
             failures << QStringLiteral("%1 was built for another version of the program").arg(path);
             continue;
         }
@@ -184,6 +210,14 @@ std::unique_ptr<AudioRecorder> createAudioRecorder()
     if (!module.createRecorder)
         return std::make_unique<UnavailableAudioRecorder>(QStringLiteral("recording is unavailable: ") + module.error);
     return std::unique_ptr<AudioRecorder>(module.createRecorder());
+}
+
+std::unique_ptr<AudioImporter> createAudioImporter()
+{
+    const LoadedModule &module = loadedModule();
+    if (!module.createImporter)
+        return std::make_unique<UnavailableAudioImporter>(QStringLiteral("audio import is unavailable: ") + module.error);
+    return std::unique_ptr<AudioImporter>(module.createImporter());
 }
 
 } // namespace media_module

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/audio_importer.h"
 #include "platform/audio_player.h"
 #include "platform/audio_recorder.h"
 
@@ -22,6 +23,8 @@ inline constexpr char fileName[] = "libvestrana_media.so";
 // that fails every load or take with the reason (logged once).
 std::unique_ptr<AudioPlayer> createAudioPlayer();
 std::unique_ptr<AudioRecorder> createAudioRecorder();
+// The module's importer; without the module, one that refuses every file.
+std::unique_ptr<AudioImporter> createAudioImporter();
 
 } // namespace media_module
 } // namespace vestrana

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Dialogs
 import Vestrana
 
 // Chooses what is spoken in each cycle: nothing, a built-in formula or one of
@@ -39,6 +40,34 @@ Page {
     Component {
         id: recordingDialog
         RecordingDialog { objectName: "recordingDialog" }
+    }
+
+    // The desktop's file chooser (the portal's where there is one); the sheet
+    // carries the picked file through the import.
+    function _showImportChooser() {
+        importChooser.open()
+    }
+
+    function _importFile(file) {
+        const dialog = importDialog.createObject(root, { file: file })
+        dialog.closed.connect(() => dialog.destroy())
+        dialog.begin()
+    }
+
+    FileDialog {
+        id: importChooser
+        objectName: "importChooser"
+        title: "Alege un fișier audio"
+        fileMode: FileDialog.OpenFile
+        currentFolder: RecordingImportNotifier.startFolder
+        nameFilters: ["Fișiere audio (*.mp3 *.m4a *.aac *.ogg *.oga *.opus *.flac *.wav *.mp4 *.mkv *.webm *.mov)",
+                      "Toate fișierele (*)"]
+        onAccepted: root._importFile(selectedFile)
+    }
+
+    Component {
+        id: importDialog
+        ImportRecordingDialog { objectName: "importDialog" }
     }
 
     RenameRecordingDialog {
@@ -176,7 +205,38 @@ Page {
                             Accessible.name: text
                         }
 
-                        // Absent, not greyed, once the library is full.
+                        // Both absent, not greyed, once the library is full.
+                        ZenPressable {
+                            id: importButton
+                            objectName: "importRecordingButton"
+                            anchors.right: newButton.left
+                            anchors.rightMargin: Theme.zen.spacingXs
+                            anchors.verticalCenter: parent.verticalCenter
+                            visible: RecordingsNotifier.canAddMore
+                            width: importText.implicitWidth + 2 * Theme.zen.spacingSm
+                            height: 32
+                            radius: height / 2
+                            pressedScale: 0.95
+                            tintWhenPressed: true
+                            Accessible.name: "Importă fișier"
+                            onTap: root._showImportChooser()
+
+                            Rectangle {
+                                anchors.fill: parent
+                                radius: parent.radius
+                                color: Qt.rgba(Theme.zen.accent.r, Theme.zen.accent.g, Theme.zen.accent.b, 0.12)
+                            }
+                            ZenText {
+                                id: importText
+                                anchors.centerIn: parent
+                                text: "Importă fișier"
+                                role: ZenText.SmallBody
+                                color: Theme.zen.accent
+                                font.weight: Font.Medium
+                                Accessible.ignored: true
+                            }
+                        }
+
                         ZenPressable {
                             id: newButton
                             objectName: "newRecordingButton"
