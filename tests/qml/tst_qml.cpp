@@ -141,6 +141,8 @@ public:
 
     // Moves the take clock; the session ticks every 100 ms of it.
     Q_INVOKABLE void advance(int ms) { clock->advance(std::chrono::milliseconds(ms)); }
+    // One level sample (dBFS) from the scripted microphone.
+    Q_INVOKABLE void sample(double dBFS) { recorder->sample(dBFS); }
     Q_INVOKABLE bool fileExists(const QString &path) const { return !path.isEmpty() && QFile::exists(path); }
     // The running take fails as the microphone or a full disk would end it.
     Q_INVOKABLE void failTake(const QString &error) { recorder->failTake(error); }

@@ -66,6 +66,47 @@ TestCase {
         tryCompare(dialog, "view", "naming")
     }
 
+    // The meter follows the last level sample, on a -60..0 dBFS scale read as percent.
+    function test_inputLevelMeter_data() {
+        return [
+            { tag: "full scale", dBFS: 0, percent: 100 },
+            { tag: "speech", dBFS: -18, percent: 70 },
+            { tag: "at the floor", dBFS: -60, percent: 0 },
+            { tag: "digital silence", dBFS: -160, percent: 0 },
+        ]
+    }
+    function test_inputLevelMeter(data) {
+        startTake()
+        const meter = part("inputLevelMeter")
+        verify(meter.visible)
+        compare(meter.Accessible.role, Accessible.ProgressBar)
+        compare(meter.Accessible.name, "Nivelul microfonului")
+        RecordingRig.sample(-30)
+        RecordingRig.sample(data.dBFS)
+        tryCompare(meter, "value", data.percent)
+        compare(meter.Accessible.description, data.percent + "%")
+    }
+
+    // The hint needs 3 s below -50 dBFS; one louder sample takes it away again.
+    function test_silenceHint() {
+        startTake()
+        const hint = part("silenceHint")
+        for (let i = 0; i < 14; ++i)
+            RecordingRig.sample(-70)
+        verify(!hint.visible)
+        RecordingRig.sample(-55)
+        tryVerify(() => hint.visible)
+        compare(hint.text, "Nu se aude nimic. Verifică microfonul.")
+        RecordingRig.sample(-30)
+        tryVerify(() => !hint.visible)
+        // Paused, the meter and the hint go.
+        for (let i = 0; i < 15; ++i)
+            RecordingRig.sample(-90)
+        tryVerify(() => hint.visible)
+        press("pauseButton")
+        tryVerify(() => !hint.visible && !part("inputLevelMeter").visible)
+    }
+
     function test_readyView() {
         compare(dialog.view, "ready")
         compare(dialog.title, "Înregistrare nouă")

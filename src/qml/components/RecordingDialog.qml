@@ -31,6 +31,23 @@ ZenBottomSheet {
                                  : _isNaming ? "naming"
                                  : _session.status === RecordingSessionStatus.Idle ? "ready" : "recorder"
 
+    // The meter spans -60 to 0 dBFS; quieter reads as empty.
+    readonly property real _meterFloorDbfs: -60
+    readonly property var _levels: RecordingSessionNotifier.levels
+    readonly property real _inputLevel: _levels.length > 0 ? _levels[_levels.length - 1] : -160
+    readonly property int _meterPercent: Math.round(100 * Math.max(0, Math.min(1, 1 - _inputLevel / _meterFloorDbfs)))
+    // 3 s of level samples (one every 200 ms) all below -50 dBFS.
+    readonly property bool _hearsNothing: {
+        const window = 15
+        if (!_recording || _levels.length < window)
+            return false
+        for (let i = _levels.length - window; i < _levels.length; ++i) {
+            if (_levels[i] >= -50)
+                return false
+        }
+        return true
+    }
+
     function _clock(us) {
         return RecordingsNotifier.clockText(us)
     }
@@ -260,6 +277,27 @@ ZenBottomSheet {
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
                 }
+            }
+            ProgressBar {
+                objectName: "inputLevelMeter"
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: parent.width - 2 * Theme.zen.spacingLg
+                visible: root._recording
+                from: 0
+                to: 100
+                value: root._meterPercent
+                Accessible.role: Accessible.ProgressBar
+                Accessible.name: "Nivelul microfonului"
+                Accessible.description: root._meterPercent + "%"
+                // Follows the voice without flicker: the samples come every 200 ms.
+                Behavior on value { NumberAnimation { duration: 150 } }
+            }
+            CentredText {
+                objectName: "silenceHint"
+                visible: root._hearsNothing
+                text: "Nu se aude nimic. Verifică microfonul."
+                role: ZenText.SmallBody
+                color: Theme.zen.textSecondary
             }
             CentredText {
                 objectName: "pausedText"
