@@ -15,6 +15,7 @@
 #include "providers/audio_handler_provider.h"
 #include "providers/provider_container.h"
 #include "providers/session_provider.h"
+#include "providers/sound_mix_provider.h"
 #include "services/blessing_audio_handler.h"
 #include "services/playback_controls.h"
 
@@ -73,6 +74,7 @@ int runApplication(int argc, char **argv)
     ProviderContainer container;
     container.overrideWithUnowned<PreferencesStore>(sharedPreferencesProvider, store.get());
     container.overrideWithUnowned<BlessingAudioHandler>(audioHandlerProvider, handler);
+    connectSoundMix(handler, container.read(soundMixProvider));
 
     // The desktop's play starts a session when none runs, as the play button does.
     handler->setIdleStart([&container] { container.read(playbackControlsProvider)->startConfiguredSession(); });

@@ -8,6 +8,7 @@
 #include <QDBusMessage>
 #include <QLoggingCategory>
 #include <algorithm>
+#include <cmath>
 
 Q_LOGGING_CATEGORY(lcMpris, "MprisMediaSession")
 
@@ -64,6 +65,7 @@ std::optional<QString> MprisMediaSession::initialize(const std::function<MediaSe
 
     connect(m_handler, &MediaSessionHandler::mediaPlaybackStateChanged, this, &MprisMediaSession::onPlaybackStateChanged);
     connect(m_handler, &MediaSessionHandler::mediaItemChanged, this, &MprisMediaSession::onItemChanged);
+    connect(m_handler, &MediaSessionHandler::mediaVolumeChanged, this, &MprisMediaSession::onPlaybackStateChanged);
     m_lastPlayerProps = findChild<MprisPlayerAdaptor *>()->changeableProperties();
     qCDebug(lcMpris) << "Registered as" << name;
     return std::nullopt;
@@ -221,7 +223,21 @@ QVariantMap MprisPlayerAdaptor::changeableProperties() const
         {QStringLiteral("Metadata"), metadata()},
         {QStringLiteral("CanPlay"), canPlay()},
         {QStringLiteral("CanPause"), canPause()},
+        {QStringLiteral("Volume"), volume()},
     };
+}
+
+double MprisPlayerAdaptor::volume() const
+{
+    auto *h = m_session->handler();
+    return h ? h->mediaVolume() : 1.0;
+}
+
+void MprisPlayerAdaptor::setVolume(double volume)
+{
+    // Negative means silent, as MPRIS asks; above 1 is as loud as the app goes.
+    if (auto *h = m_session->handler(); h && std::isfinite(volume))
+        h->setVolume(std::clamp(volume, 0.0, 1.0));
 }
 
 void MprisPlayerAdaptor::Pause()

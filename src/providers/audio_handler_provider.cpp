@@ -1,5 +1,6 @@
 #include "providers/audio_handler_provider.h"
 
+#include "providers/sound_mix_provider.h"
 #include "services/blessing_audio_handler.h"
 #include "services/playback_controls.h"
 
@@ -21,6 +22,13 @@ const Provider<BlessingAudioHandler> audioHandlerProvider{
         return std::shared_ptr<BlessingAudioHandler>(BlessingAudioHandler::instance(), [](BlessingAudioHandler *) {});
     },
 };
+
+void connectSoundMix(BlessingAudioHandler *handler, SoundMixNotifier *mix)
+{
+    handler->setMix(mix->state());
+    QObject::connect(mix, &SoundMixNotifier::stateChanged, handler, [handler, mix] { handler->setMix(mix->state()); });
+    QObject::connect(handler, &BlessingAudioHandler::volumeRequested, mix, &SoundMixNotifier::setOverallFraction);
+}
 
 const Provider<PlaybackControls> playbackControlsProvider{
     QStringLiteral("playbackControlsProvider"),

@@ -196,6 +196,7 @@ void BlessingAudioHandler::_playMusic()
     runStep({
         .source = asset,
         .volume = _config->silentModeEnabled ? 0.0 : 1.0,
+        .channel = SoundMix::Channel::Music,
         .phase = PlaybackPhase::Music,
         .total = [cycle](std::optional<Duration>) { return cycle; },
         .clearsBellPosition = true,
@@ -216,6 +217,7 @@ void BlessingAudioHandler::playGong(std::function<void()> continuation, const QS
     const Duration cycle = _config->cycleDuration;
     runStep({
         .source = gongAsset,
+        .channel = SoundMix::Channel::Gong,
         .phase = PlaybackPhase::Bell,
         .total = [cycle](std::optional<Duration>) { return cycle; },
         .holdsBellPosition = true,
@@ -291,7 +293,8 @@ void BlessingAudioHandler::runStep(Step step)
         }
         m_failed = false;
         const std::optional<Duration> length = result.duration;
-        _player->setVolume(step.volume);
+        m_stepVolume = {step.volume, step.channel};
+        _player->setVolume(step.volume * m_mix.gain(step.channel));
         _phase = step.phase;
         _totalDuration = step.total(length);
         m_stepLength = length.value_or(_totalDuration);
@@ -453,6 +456,16 @@ void BlessingAudioHandler::resumePlayback()
     qCInfo(lcHandler) << "Playback resumed";
 }
 
+void BlessingAudioHandler::setMix(const SoundMix &mix)
+{
+    m_mix = mix;
+    // The step that sounds now follows at once; the player ramps the change.
+    if (_config && m_stepVolume)
+        _player->setVolume(m_stepVolume->first * m_mix.gain(m_stepVolume->second));
+    if (mediaVolume() != mix.overall / 100.0)
+        setMediaVolume(mix.overall / 100.0);
+}
+
 void BlessingAudioHandler::stopPlayback()
 {
     ++m_generation;
@@ -464,6 +477,7 @@ void BlessingAudioHandler::stopPlayback()
     m_failed = false;
     m_holdPaused = false;
     m_currentStep = nullptr;
+    m_stepVolume.reset();
     _config.reset();
     _recording.reset();
     _totalCycles = 0;

@@ -3,6 +3,7 @@
 #include "models/custom_recording.h"
 #include "models/playback_state.h"
 #include "models/session_config.h"
+#include "models/sound_mix.h"
 #include "platform/audio_player.h"
 #include "services/media_session_handler.h"
 
@@ -39,6 +40,12 @@ public:
     void play() override { resumePlayback(); }
     void pause() override { pausePlayback(); }
     void stop() override { stopPlayback(); }
+    // The desktop asks for another overall volume; the mix's owner decides.
+    void setVolume(double volume) override { emit volumeRequested(volume); }
+
+    // How loud each kind of step plays from now on, the current one included.
+    void setMix(const SoundMix &mix);
+    const SoundMix &mix() const { return m_mix; }
 
     static const QMap<qint64, QString> &musicAssets();
     static inline const QString gongAsset = QStringLiteral("assets/audio/gong.mp3");
@@ -49,11 +56,13 @@ public:
 signals:
     // Every published state, delivered after the publishing call has returned.
     void playbackStateStream(const vestrana::PlaybackState &state);
+    void volumeRequested(double volume);
 
 private:
     struct Step {
         QString source;
         double volume = 1.0;
+        SoundMix::Channel channel = SoundMix::Channel::Voice;
         PlaybackPhase phase = PlaybackPhase::Idle;
         // The published total, given the length the player reported.
         std::function<Duration(std::optional<Duration>)> total;
@@ -134,6 +143,9 @@ private:
     QString m_currentFailurePrefix;
     QString m_failureMessage;
     PlaybackState m_lastPublished;
+    SoundMix m_mix;
+    // The current step's own volume and channel, to apply a new mix to it.
+    std::optional<std::pair<double, SoundMix::Channel>> m_stepVolume;
 };
 
 } // namespace vestrana

@@ -47,11 +47,14 @@ public:
 
     const MediaPlaybackState &mediaPlaybackState() const { return m_playbackState; }
     const std::optional<MediaItem> &mediaItem() const { return m_item; }
+    // The overall volume the desktop shows, 0 to 1.
+    double mediaVolume() const { return m_volume; }
 
     // Commands from the desktop's media controls.
     virtual void play() = 0;
     virtual void pause() = 0;
     virtual void stop() = 0;
+    virtual void setVolume(double) {}
 
     // What the desktop's play does while no session runs: start one with the
     // configuration as it is now, as the idle view's play button does.
@@ -73,6 +76,7 @@ public:
 signals:
     void mediaPlaybackStateChanged();
     void mediaItemChanged();
+    void mediaVolumeChanged();
 
 protected:
     void setMediaPlaybackState(const MediaPlaybackState &state)
@@ -85,11 +89,17 @@ protected:
         m_item = item;
         emit mediaItemChanged();
     }
+    void setMediaVolume(double volume)
+    {
+        m_volume = volume;
+        emit mediaVolumeChanged();
+    }
 
 private:
     MediaPlaybackState m_playbackState;
     std::optional<MediaItem> m_item;
     std::function<void()> m_idleStart;
+    double m_volume = 1.0;
 };
 
 } // namespace vestrana

@@ -189,18 +189,6 @@ private slots:
         QCOMPARE(starts, 2);
     }
 
-    // The app has no volume the desktop could set: a write is refused, not ignored.
-    void volumeIsReadOnly()
-    {
-        QDBusMessage set = QDBusMessage::createMethodCall(session->serviceName(), MprisMediaSession::objectPath,
-                                                          u"org.freedesktop.DBus.Properties"_qs, u"Set"_qs);
-        set << u"org.mpris.MediaPlayer2.Player"_qs << u"Volume"_qs << QVariant::fromValue(QDBusVariant(0.2));
-        QDBusPendingCall reply = QDBusConnection::connectToBus(QDBusConnection::SessionBus, u"client"_qs).asyncCall(set);
-        QTRY_VERIFY(reply.isFinished());
-        QVERIFY(reply.isError());
-        QCOMPARE(readProperty(u"Volume"_qs), QVariant(1.0));
-    }
-
     void playerctlSteersTheSession()
     {
         handler->startSession({.repetitions = 2}, std::nullopt);

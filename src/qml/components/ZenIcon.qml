@@ -2,7 +2,7 @@ import QtQuick
 import Vestrana
 
 // A small line icon drawn in one colour: "plus", "more", "edit", "delete",
-// "close", "mic", "micOff", "pause", "stop", "info", "journal", "export".
+// "close", "mic", "micOff", "pause", "stop", "info", "journal", "export", "volume".
 Canvas {
     id: root
 
@@ -108,6 +108,23 @@ Canvas {
             ctx.stroke()
             dot(12, 8, 1.3)
             line(12, 11.5, 12, 17)
+            break
+        case "volume":
+            ctx.beginPath()
+            ctx.moveTo(3, 9)
+            ctx.lineTo(7, 9)
+            ctx.lineTo(12, 4)
+            ctx.lineTo(12, 20)
+            ctx.lineTo(7, 15)
+            ctx.lineTo(3, 15)
+            ctx.closePath()
+            ctx.stroke()
+            ctx.beginPath()
+            ctx.arc(13, 12, 4, -Math.PI / 4, Math.PI / 4)
+            ctx.stroke()
+            ctx.beginPath()
+            ctx.arc(13, 12, 8, -Math.PI / 4, Math.PI / 4)
+            ctx.stroke()
             break
         }
     }

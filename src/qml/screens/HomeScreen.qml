@@ -201,8 +201,30 @@ Page {
             completionView.item.focusBackButton()
     }
 
+    // The mix, from the idle view and during a session.
+    ZenPressable {
+        objectName: "soundButton"
+        visible: root.view === HomeScreen.Idle || root.view === HomeScreen.Playback
+        anchors.top: parent.top
+        anchors.right: aboutButton.visible ? aboutButton.left : parent.right
+        anchors.margins: Theme.zen.spacingSm
+        implicitWidth: 48
+        implicitHeight: 48
+        radius: 24
+        ripple: true
+        Accessible.name: "Sunet"
+        onTap: soundSheet.open()
+
+        ZenIcon {
+            anchors.centerIn: parent
+            name: "volume"
+            color: Theme.zen.textSecondary
+        }
+    }
+
     // The About page, from the idle view's corner.
     ZenPressable {
+        id: aboutButton
         objectName: "aboutButton"
         visible: root.view === HomeScreen.Idle
         anchors.top: parent.top
@@ -526,6 +548,11 @@ Page {
     Component {
         id: journalScreen
         JournalScreen {}
+    }
+
+    SoundSheet {
+        id: soundSheet
+        objectName: "soundSheet"
     }
 
     ZenBottomSheet {
