@@ -114,8 +114,15 @@ Result importAudioFile(const AudioImporter::Request &request, const std::atomic<
     const qint64 toleranceFrames = framesIn(lengthTolerance, rate);
     const qint64 expectedFrames = declared ? std::min(framesIn(*declared, rate), maxFrames) : maxFrames;
 
+    // Hidden beside the destination, named like a take's file (".recording_*.part.m4a"),
+    // so a crash mid-import leaves what the start-up clean-up removes.
     const QFileInfo destination(request.destination);
-    const QString partPath = destination.dir().filePath(u'.' + destination.completeBaseName() + QLatin1String(".part.m4a"));
+    QString base = destination.completeBaseName();
+    if (base.startsWith(u'.'))
+        base.remove(0, 1);
+    if (base.endsWith(QLatin1String(".part")))
+        base.chop(5);
+    const QString partPath = destination.dir().filePath(u'.' + base + QLatin1String(".import.part.m4a"));
     AacFileWriter writer;
     if (QString error = writer.open(partPath, rate, channels, request.format.bitRate); !error.isEmpty()) {
         QFile::remove(partPath);

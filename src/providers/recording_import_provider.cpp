@@ -152,7 +152,8 @@ void RecordingImportNotifier::run(const QString &source, bool keepFirstPart)
     publish({.status = Status::Importing, .source = source, .suggestedName = suggested});
     const AudioImporter::Request request{
         .source = source,
-        .destination = *path,
+        // A take's hidden file until it is saved under its name, as a take's is.
+        .destination = RecordingService::takePathFor(*path),
         .format = RecordingService::recordingConfig,
         .maxDuration = maxRecordingDuration,
         .keepFirstPart = keepFirstPart,

@@ -15,9 +15,9 @@ import pyatspi
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from vestrana_a11y import ANY_ROLE, BUTTON, HEADING, AppTestCase, _reachable_nodes, wait_until  # noqa: E402
+from vestrana_a11y import ANY_ROLE, BUTTON, HEADING, RADIO, AppTestCase, _reachable_nodes, wait_until  # noqa: E402
 
-SHEET = (pyatspi.ROLE_PANEL,)
+SHEET = (pyatspi.ROLE_DIALOG,)
 FORMULA_TILE = "FORMULĂ SPECIALĂ: {}. Apasă pentru a schimba."
 
 
@@ -82,7 +82,7 @@ class ImportTest(AppTestCase):
         app.find(ANY_ROLE, "Durată: 0:20")
         app.press(BUTTON, "Salvează")
         row = wait_until(lambda: [n for n in _reachable_nodes(app.root)
-                                  if n.getRole() == pyatspi.ROLE_PUSH_BUTTON
+                                  if n.getRole() == pyatspi.ROLE_RADIO_BUTTON
                                   and n.name.startswith("Vocea profesorului, 0:20")] or None,
                          "the imported recording's row")[0]
         self.assertNotIn("selectat", row.name)
@@ -96,7 +96,7 @@ class ImportTest(AppTestCase):
         with open(os.path.join(self.music, "Vocea profesorului.ogg"), "rb") as f:
             self.assertEqual(f.read(), source_before)
 
-        app.press(BUTTON, row.name)
+        app.press(RADIO, row.name)
         app.expect_gone(HEADING, "Formulă")
         app.find(BUTTON, FORMULA_TILE.format("Vocea profesorului"))
         app.press(BUTTON, "Pornește binecuvântarea")
@@ -126,7 +126,7 @@ class ImportTest(AppTestCase):
         app.find(ANY_ROLE, "Durată: 1:00")
         app.press(BUTTON, "Salvează")
         wait_until(lambda: [n for n in _reachable_nodes(app.root)
-                            if n.getRole() == pyatspi.ROLE_PUSH_BUTTON and n.name.startswith("Lung, 1:00")] or None,
+                            if n.getRole() == pyatspi.ROLE_RADIO_BUTTON and n.name.startswith("Lung, 1:00")] or None,
                    "the cut recording's row")
         files = self.recordings_on_disk()
         self.assertEqual(len(files), 1, files)

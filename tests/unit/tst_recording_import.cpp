@@ -81,7 +81,9 @@ private slots:
         QCOMPARE(f.importer.requests.size(), 1);
         const auto request = f.importer.requests.first();
         QCOMPARE(request.source, u"/music/Binecuvântare.ogg"_qs);
-        QVERIFY(request.destination.startsWith(f.documents.path() + u"/recordings/recording_"_qs));
+        // Hidden under a take's name until it is saved.
+        QVERIFY(request.destination.startsWith(f.documents.path() + u"/recordings/.recording_"_qs));
+        QVERIFY(request.destination.endsWith(u".part.m4a"_qs));
         QCOMPARE(request.maxDuration, seconds(60));
         QVERIFY(!request.keepFirstPart);
         QCOMPARE(request.format.sampleRate, 44100);
@@ -102,7 +104,8 @@ private slots:
         QCOMPARE(f.library()->recordings().size(), 1);
         const CustomRecording r = f.library()->recordings().first();
         QCOMPARE(r.name, u"Vocea profesorului"_qs);
-        QCOMPARE(r.filePath, request.destination);
+        QCOMPARE(r.filePath, RecordingService::finalPathFor(request.destination));
+        QVERIFY(!QFile::exists(request.destination));
         QCOMPARE(r.duration, milliseconds(20500));
         QCOMPARE(r.volumeGain, RecordingService::computeGain(levels));
         QVERIFY(QFile::exists(r.filePath));
