@@ -19,6 +19,9 @@ constexpr int rate = PlaybackPipeline::sampleRate;
 constexpr int streamingTickMs = 50;
 constexpr int tailTickMs = 5;
 constexpr int positionIntervalMs = 50;
+// What is about to be heard is left as it is when a volume change renders
+// the queued sound again.
+constexpr qint64 rewriteMarginFrames = rate / 100;
 // An output with nothing to play is closed after this long.
 constexpr int idleCloseMs = 1000;
 
@@ -112,6 +115,12 @@ void PlaybackEngine::setVolume(double volume)
 {
     PulseOutput::Locker lock(m_output);
     m_pipeline.setVolume(volume);
+    // The output holds up to its buffer's length unheard: render that again
+    // at the new volume, so the change is heard at once, not after it.
+    if (!m_output.isRunning())
+        return;
+    const qint64 first = m_pipeline.renderAgain(heard() + rewriteMarginFrames, m_buffer);
+    m_output.rewrite(m_buffer.data(), m_pipeline.written() - first);
 }
 
 PlaybackEngine::microseconds PlaybackEngine::position(quint64 generation) const

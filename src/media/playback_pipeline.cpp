@@ -23,6 +23,9 @@ void PlaybackPipeline::setSource(std::unique_ptr<SampleSource> source)
     m_sourceEnd = -1;
     m_sourceError.clear();
     m_limiterEnvelope = 0.0f;
+    // A new sound starts at the volume set for it, not gliding from the last one's.
+    m_gain = m_targetGain;
+    m_rampLeft = 0;
 }
 
 void PlaybackPipeline::clearSource()
@@ -32,8 +35,40 @@ void PlaybackPipeline::clearSource()
 
 void PlaybackPipeline::setVolume(double volume)
 {
-    if (std::isfinite(volume))
-        m_gain = float(std::clamp(volume, 0.0, 3.0));
+    if (!std::isfinite(volume))
+        return;
+    m_targetGain = float(std::clamp(volume, 0.0, 3.0));
+    if (m_sourceStart < 0) {
+        m_gain = m_targetGain;
+        m_rampLeft = 0;
+    } else {
+        startRamp();
+    }
+}
+
+void PlaybackPipeline::startRamp()
+{
+    m_gainStep = (m_targetGain - m_gain) / float(rampFrames);
+    m_rampLeft = m_targetGain == m_gain ? 0 : rampFrames;
+}
+
+qint64 PlaybackPipeline::renderAgain(qint64 from, std::vector<float> &out)
+{
+    out.clear();
+    if (m_sourceStart < 0)
+        return m_written;
+    const qint64 first = std::max({from, m_renderAgainFloor, m_sourceStart, m_historyStart});
+    if (first >= m_written)
+        return m_written;
+    const size_t index = size_t(first - m_historyStart);
+    const GainState state = m_gainStates[index];
+    m_gain = state.gain;
+    m_limiterEnvelope = state.envelope;
+    startRamp();
+    out.assign(m_raw.begin() + qint64(index) * channelCount, m_raw.end());
+    process(out.data(), m_written - first, m_gainStates.data() + index);
+    std::copy(out.begin(), out.end(), m_history.begin() + qint64(index) * channelCount);
+    return first;
 }
 
 qint64 PlaybackPipeline::sourceFrames() const
@@ -66,7 +101,10 @@ qint64 PlaybackPipeline::render(float *out, qint64 maxFrames)
             m_replay.clear();
             m_replayPos = 0;
         }
+        m_raw.insert(m_raw.end(), out, out + n * channelCount);
+        m_gainStates.insert(m_gainStates.end(), size_t(n), GainState{1.0f, 0.0f});
         remember(out, n);
+        m_renderAgainFloor = m_written;
         done += n;
     }
 
@@ -99,7 +137,10 @@ void PlaybackPipeline::rewind(qint64 heard, bool keepUnheard)
     m_replay = std::move(pending);
     m_replayPos = 0;
     m_history.erase(kept, m_history.end());
+    m_raw.resize(m_history.size());
+    m_gainStates.resize(m_history.size() / channelCount);
     m_written = from;
+    m_renderAgainFloor = std::max(m_renderAgainFloor, from);
     // A source cut off before its end no longer ends where it was decoded to.
     if (!keepUnheard && m_sourceEnd > m_written)
         m_sourceEnd = m_written;
@@ -107,10 +148,19 @@ void PlaybackPipeline::rewind(qint64 heard, bool keepUnheard)
 
 void PlaybackPipeline::applyGain(float *samples, qint64 frames)
 {
+    const size_t at = m_gainStates.size();
+    m_raw.insert(m_raw.end(), samples, samples + frames * channelCount);
+    m_gainStates.resize(at + size_t(frames));
+    process(samples, frames, m_gainStates.data() + at);
+}
+
+void PlaybackPipeline::process(float *samples, qint64 frames, GainState *states)
+{
     static const float release = float(std::exp(-1.0 / (limiterReleaseSeconds * sampleRate)));
-    const float gain = m_gain;
+    float gain = m_gain;
     float envelope = m_limiterEnvelope;
     for (qint64 f = 0; f < frames; ++f) {
+        states[f] = {gain, envelope};
         float *frame = samples + f * channelCount;
         float peak = 0.0f;
         for (int c = 0; c < channelCount; ++c) {
@@ -123,7 +173,10 @@ void PlaybackPipeline::applyGain(float *samples, qint64 frames)
             for (int c = 0; c < channelCount; ++c)
                 frame[c] *= reduction;
         }
+        if (m_rampLeft > 0)
+            gain = --m_rampLeft == 0 ? m_targetGain : gain + m_gainStep;
     }
+    m_gain = gain;
     m_limiterEnvelope = envelope;
 }
 
@@ -133,11 +186,18 @@ void PlaybackPipeline::remember(const float *samples, qint64 frames)
         return;
     m_history.insert(m_history.end(), samples, samples + frames * channelCount);
     m_written += frames;
-    if (qint64(m_history.size()) > 2 * historyFrames * channelCount) {
-        const qint64 drop = qint64(m_history.size()) - historyFrames * channelCount;
-        m_history.erase(m_history.begin(), m_history.begin() + drop);
-        m_historyStart += drop / channelCount;
-    }
+    trimHistory();
+}
+
+void PlaybackPipeline::trimHistory()
+{
+    if (qint64(m_history.size()) <= 2 * historyFrames * channelCount)
+        return;
+    const qint64 drop = qint64(m_history.size()) / channelCount - historyFrames;
+    m_history.erase(m_history.begin(), m_history.begin() + drop * channelCount);
+    m_raw.erase(m_raw.begin(), m_raw.begin() + drop * channelCount);
+    m_gainStates.erase(m_gainStates.begin(), m_gainStates.begin() + drop);
+    m_historyStart += drop;
 }
 
 } // namespace vestrana

@@ -47,8 +47,19 @@ public:
     // The source advances only while playing.
     void setPlaying(bool playing) { m_playing = playing; }
     bool playing() const { return m_playing; }
-    // 0 silent, 1 as recorded, up to 3; takes effect from the next render.
+    // 0 silent, 1 as recorded, up to 3. A source that has not begun starts
+    // at it; one that sounds glides to it over rampFrames from the next
+    // rendered frame, so a change never clicks.
     void setVolume(double volume);
+    static constexpr qint64 rampFrames = sampleRate / 50; // 20 ms
+
+    // Renders again, into `out`, what was rendered from timeline frame
+    // `from` on, with the glide to the volume last set starting there: so
+    // a change is heard before the sound already queued on the output has
+    // played out. Never reaches back before the current source began or into
+    // replayed sound. Returns the first frame rendered again; `out` holds the
+    // frames from it up to written(), which is unchanged.
+    qint64 renderAgain(qint64 from, std::vector<float> &out);
 
     // Renders up to `maxFrames` into `out` (interleaved) and returns how
     // many it rendered: what a lost output still owed, then the source.
@@ -76,12 +87,26 @@ public:
     void rewind(qint64 heard, bool keepUnheard);
 
 private:
+    struct GainState {
+        float gain;     // applied to the frame, before the limiter
+        float envelope; // the limiter's, before the frame
+    };
+
+    // Gain and limiter on `frames` frames of the source, kept as they came.
     void applyGain(float *samples, qint64 frames);
     void remember(const float *samples, qint64 frames);
+    void trimHistory();
+    void startRamp();
+    // Gain (gliding towards the target) and limiter, in place, from the
+    // current state; the state before each frame goes to `states`.
+    void process(float *samples, qint64 frames, GainState *states);
 
     std::unique_ptr<SampleSource> m_source;
     bool m_playing = false;
     float m_gain = 1.0f;
+    float m_targetGain = 1.0f;
+    float m_gainStep = 0.0f;
+    qint64 m_rampLeft = 0; // frames until the gain is the target
     float m_limiterEnvelope = 0.0f;
     qint64 m_written = 0;
     qint64 m_sourceStart = -1;
@@ -91,6 +116,13 @@ private:
     // The last rendered frames, to render again after an output was lost.
     std::vector<float> m_history;
     qint64 m_historyStart = 0;
+    // Beside the history: the source's frames before gain and the gain
+    // state at each, to render them again at another volume.
+    std::vector<float> m_raw;
+    std::vector<GainState> m_gainStates;
+    // Frames before it cannot be rendered again (replayed, or lost).
+    qint64 m_renderAgainFloor = 0;
+
     std::vector<float> m_replay;
     size_t m_replayPos = 0;
 };

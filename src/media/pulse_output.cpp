@@ -320,6 +320,15 @@ void PulseOutput::write(const float *samples, qint64 frames)
         m_written += frames;
 }
 
+void PulseOutput::rewrite(const float *samples, qint64 frames)
+{
+    if (!isRunning() || frames <= 0 || frames > m_written)
+        return;
+    const auto bytes = int64_t(frames * bytesPerFrame);
+    if (pa_stream_write(m_stream, samples, size_t(bytes), nullptr, -bytes, PA_SEEK_RELATIVE) < 0)
+        qCWarning(lcOutput).noquote() << "Rewriting the audio output failed:" << contextError(m_context);
+}
+
 qint64 PulseOutput::heardFrames()
 {
     pa_usec_t usec = 0;

@@ -76,6 +76,9 @@ public:
 
     qint64 writableFrames() const;
     void write(const float *samples, qint64 frames);
+    // Replaces the last `frames` frames written, where the server has not
+    // played them yet (it takes back what the device was given).
+    void rewrite(const float *samples, qint64 frames);
     // Frames of this stream that have been heard, never decreasing.
     qint64 heardFrames();
 

@@ -143,21 +143,148 @@ private slots:
         QVERIFY2(peak / level > 1.35, qPrintable(QString::number(peak / level)));
     }
 
-    void volumeChangeAppliesToWhatIsRenderedNext()
+    // A change while the sound plays glides over rampFrames from the next
+    // frame: no sample jumps further than the sine itself moves, and the
+    // new level holds exactly once the glide is over.
+    void volumeChangeGlidesWithoutAClick_data()
     {
-        const Samples in = ramp(1000, 0.1f);
+        QTest::addColumn<double>("before");
+        QTest::addColumn<double>("after");
+        QTest::newRow("music to half") << 1.0 << 0.5;
+        QTest::newRow("back to full") << 0.5 << 1.0;
+        QTest::newRow("to silence") << 1.0 << 0.0;
+        QTest::newRow("from silence") << 0.0 << 1.0;
+        QTest::newRow("loud recording turned down") << 2.0 << 0.4;
+    }
+
+    void volumeChangeGlidesWithoutAClick()
+    {
+        QFETCH(double, before);
+        QFETCH(double, after);
+        const qint64 frames = rate / 2;
+        const qint64 changeAt = rate / 4 + 25; // near a crest, where a step would show most
+        const Samples in = sine(frames, 0.4, 440.0); // peaks 0.8 at gain 2: under the ceiling
         PlaybackPipeline pipeline;
+        pipeline.setVolume(before);
         pipeline.setSource(sourceOf(in));
         pipeline.setPlaying(true);
-        Samples out = renderAll(pipeline, 400, 400);
-        pipeline.setVolume(0.25);
-        const Samples rest = renderAll(pipeline, 600, 100);
+        Samples out = renderAll(pipeline, changeAt, 441);
+        pipeline.setVolume(after);
+        const Samples rest = renderAll(pipeline, frames - changeAt, 441);
         out.insert(out.end(), rest.begin(), rest.end());
         QCOMPARE(out.size(), in.size());
-        for (size_t i = 0; i < in.size(); ++i) {
-            const float expected = i < 400 * channels ? in[i] : in[i] * 0.25f;
-            QVERIFY2(std::abs(out[i] - expected) < 1e-6f, qPrintable(QString::number(i)));
+
+        float ownStep = 0;
+        for (size_t i = channels; i < in.size(); ++i)
+            ownStep = std::max(ownStep, std::abs(in[i] - in[i - channels]));
+        ownStep *= float(std::max(before, after));
+        for (size_t i = channels; i < out.size(); ++i)
+            QVERIFY2(std::abs(out[i] - out[i - channels]) <= ownStep + 1e-6f,
+                     qPrintable(QStringLiteral("jump of %1 at frame %2 (the sine moves at most %3)")
+                                    .arg(std::abs(out[i] - out[i - channels]))
+                                    .arg(i / channels)
+                                    .arg(ownStep)));
+        const size_t settled = size_t(changeAt + PlaybackPipeline::rampFrames) * channels;
+        for (size_t i = 0; i < out.size(); ++i) {
+            if (i >= size_t(changeAt) * channels && i < settled)
+                continue;
+            const float expected = in[i] * float(i < settled ? before : after);
+            QVERIFY2(std::abs(out[i] - expected) < 1e-6f, qPrintable(QString::number(i / channels)));
         }
+    }
+
+    // Each step sets its volume once its source is loaded: the new source
+    // starts at it from its first frame, with no glide from the last step's.
+    void nextSourceStartsAtItsOwnVolume()
+    {
+        const Samples a = ramp(1000, 0.1f);
+        const Samples b = ramp(1000, -0.3f);
+        PlaybackPipeline pipeline;
+        pipeline.setSource(sourceOf(a));
+        pipeline.setPlaying(true);
+        renderAll(pipeline, 2000, 500);
+        pipeline.setSource(sourceOf(b));
+        pipeline.setVolume(2.5);
+        const Samples out = renderAll(pipeline, 1000, 500);
+        QCOMPARE(out.size(), b.size());
+        for (size_t i = 0; i < b.size(); ++i)
+            QVERIFY2(std::abs(out[i] - b[i] * 2.5f) < 1e-6f, qPrintable(QString::number(i)));
+    }
+
+    // The output still holds what was rendered ahead; rendered again from
+    // a frame, it is exactly what a change at that frame would have given,
+    // and what follows joins it seamlessly. The limiter's state is restored
+    // as well (the loud rows drive it).
+    void renderingAgainEqualsAChangeAtThatFrame_data()
+    {
+        QTest::addColumn<double>("before");
+        QTest::addColumn<double>("after");
+        QTest::addColumn<double>("amplitude");
+        QTest::newRow("music to half") << 1.0 << 0.5 << 0.4;
+        QTest::newRow("limited recording turned down") << 3.0 << 1.0 << 0.5;
+        QTest::newRow("turned up into the limiter") << 1.0 << 3.0 << 0.5;
+    }
+
+    void renderingAgainEqualsAChangeAtThatFrame()
+    {
+        QFETCH(double, before);
+        QFETCH(double, after);
+        QFETCH(double, amplitude);
+        const Samples in = sine(rate, amplitude, 220.0);
+        const qint64 ahead = rate / 4; // what the output holds
+        const qint64 changeAt = rate / 10;
+
+        PlaybackPipeline reference;
+        reference.setVolume(before);
+        reference.setSource(sourceOf(in));
+        reference.setPlaying(true);
+        Samples expected = renderAll(reference, changeAt, 512);
+        reference.setVolume(after);
+        const Samples expectedRest = renderAll(reference, rate - changeAt, 512);
+        expected.insert(expected.end(), expectedRest.begin(), expectedRest.end());
+
+        PlaybackPipeline pipeline;
+        pipeline.setVolume(before);
+        pipeline.setSource(sourceOf(in));
+        pipeline.setPlaying(true);
+        Samples out = renderAll(pipeline, ahead, 512);
+        pipeline.setVolume(after);
+        Samples again;
+        QCOMPARE(pipeline.renderAgain(changeAt, again), changeAt);
+        QCOMPARE(qint64(again.size()), (ahead - changeAt) * channels);
+        QCOMPARE(pipeline.written(), ahead);
+        std::copy(again.begin(), again.end(), out.begin() + changeAt * channels);
+        const Samples rest = renderAll(pipeline, rate - ahead, 512);
+        out.insert(out.end(), rest.begin(), rest.end());
+
+        QCOMPARE(out.size(), expected.size());
+        for (size_t i = 0; i < out.size(); ++i)
+            QVERIFY2(std::abs(out[i] - expected[i]) < 1e-6f,
+                     qPrintable(QStringLiteral("frame %1: %2, not %3").arg(i / channels).arg(out[i]).arg(expected[i])));
+    }
+
+    // The previous step's tail had its own volume; sound replayed into a new
+    // output was already heard at its own. Neither is rendered again.
+    void renderingAgainKeepsToTheCurrentSource()
+    {
+        PlaybackPipeline pipeline;
+        pipeline.setSource(sourceOf(ramp(1000, 0.1f)));
+        pipeline.setPlaying(true);
+        renderAll(pipeline, 2000, 500);
+        Samples again;
+        pipeline.setSource(sourceOf(ramp(1000, -0.3f)));
+        pipeline.setVolume(0.5);
+        QCOMPARE(pipeline.renderAgain(0, again), qint64(1000)); // not begun: nothing
+        QVERIFY(again.empty());
+        renderAll(pipeline, 600, 300);
+        pipeline.setVolume(0.2);
+        QCOMPARE(pipeline.renderAgain(0, again), qint64(1000));
+        QCOMPARE(qint64(again.size()), qint64(600) * channels);
+
+        pipeline.rewind(1400, true); // the output was lost; 200 frames replay
+        renderAll(pipeline, 300, 300);
+        QCOMPARE(pipeline.renderAgain(0, again), qint64(1600));
+        QCOMPARE(qint64(again.size()), qint64(100) * channels);
     }
 
     // As the player runs it: the next source is set once the previous one

@@ -400,6 +400,45 @@ private slots:
         QVERIFY2(crest > 1.35, qPrintable(QStringLiteral("crest factor %1").arg(crest)));
     }
 
+    // The output holds a quarter second ahead; a volume change must not wait
+    // for that to play out. Where the level falls in the recording (counted
+    // from the tone's first sample) is compared with the heard position at
+    // the moment of the call, which can only be older than the truth.
+    void volumeChangeIsHeardAtOnce()
+    {
+        QtAudioPlayer player;
+        EventLog log(player);
+        MonitorRecorder monitor;
+        QVERIFY(monitor.start(defaultSink()));
+        auto loaded = startLoad(player, path(QStringLiteral("longer.mp3")));
+        QTRY_VERIFY(loaded->has_value() && (*loaded)->ok());
+        player.play();
+        QTRY_VERIFY(player.position() > 1200ms);
+        const microseconds heardAtChange = player.position();
+        player.setVolume(0.25);
+        QTRY_VERIFY_WITH_TIMEOUT(log.completed(), 10000);
+        const QVector<float> x = monitor.stop();
+
+        qsizetype first = 0;
+        while (first < x.size() && std::abs(x[first]) < 0.01f)
+            ++first;
+        const qsizetype block = rate / 200; // 5 ms
+        const auto blockRms = [&](qsizetype start) {
+            double sum = 0;
+            for (qsizetype i = start; i < start + block; ++i)
+                sum += double(x[i]) * x[i];
+            return std::sqrt(sum / double(block));
+        };
+        // Full level ~0.35, a quarter ~0.09: the change is where it falls past the middle.
+        qsizetype fallen = first + rate; // well before the change
+        while (fallen + block <= x.size() && blockRms(fallen) > 0.22)
+            fallen += block;
+        QVERIFY2(fallen + block <= x.size(), "the level never fell");
+        const double latencyMs = (fallen - first) * 1000.0 / rate - heardAtChange.count() / 1000.0;
+        qInfo() << "volume change heard after" << latencyMs << "ms";
+        QVERIFY2(latencyMs >= 0 && latencyMs < 100, qPrintable(QStringLiteral("%1 ms").arg(latencyMs)));
+    }
+
     void unreadableSourcesFail_data()
     {
         QTest::addColumn<QString>("source");
