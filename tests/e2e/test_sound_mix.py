@@ -1,13 +1,20 @@
 #!/usr/bin/python3
-"""The "Sunet" sheet on the test audio server: the music at 50 % is about 6 dB
-quieter on the output, the setting is back after a restart, and the desktop's
-media controls (playerctl) read and set the overall volume."""
+"""The "Sunet" sheet on the test audio server: the music turned to 50 % during
+a session is about 6 dB quieter on the output, the setting is back after a
+restart, and the desktop's media controls (playerctl) read and set the overall
+volume.
+
+The music's own loudness drifts by a couple of dB within seconds, so a level is
+only ever compared with the same stretch of the same file: each session is
+recorded from before its start, and its windows are counted from the moment the
+music sets in."""
 
 import array
 import math
 import os
 import subprocess
 import sys
+import tempfile
 import time
 import unittest
 
@@ -19,19 +26,52 @@ from vestrana_a11y import BUTTON, AppTestCase, wait_until  # noqa: E402
 
 PLAY = "Pornește binecuvântarea"
 SLIDER = (pyatspi.ROLE_SLIDER,)
+RATE = 44100
+ONSET_LEVEL = 0.002  # the output is digital silence until the music starts
+RECORDED_SECONDS = 8.0
+# Windows, in seconds from the music's start: before the change (both runs at
+# 100 %) and well after it (the change is made 2-4 s in).
+BEFORE = (0.5, 1.8)
+AFTER = (5.5, 7.5)
 
 
-def output_rms(seconds):
-    """RMS of what the app's output sink plays over the next few seconds."""
-    proc = subprocess.Popen(["parec", "-d", "vestrana_out.monitor", "--format=s16le", "--channels=1",
-                             "--rate=44100", "--raw"], stdout=subprocess.PIPE)
-    time.sleep(seconds)
-    proc.terminate()
-    data, _ = proc.communicate(timeout=10)
-    samples = array.array("h", data[:len(data) // 2 * 2])
-    if not samples:
-        return 0.0
-    return math.sqrt(sum(s * s for s in samples) / len(samples)) / 32768.0
+class OutputRecording:
+    """Everything the output sink plays from now until stop()."""
+
+    def __init__(self):
+        # Into a file: a pipe nobody reads fills up and stalls parec. Small
+        # fragments: what parec still holds when it is stopped is lost.
+        self.file = tempfile.TemporaryFile()
+        self.proc = subprocess.Popen(["parec", "-d", "vestrana_out.monitor", "--latency-msec=20", "--format=s16le",
+                                      "--channels=1", f"--rate={RATE}", "--raw"], stdout=self.file)
+
+    def stop(self):
+        self.proc.terminate()
+        self.proc.wait(timeout=10)
+        self.file.seek(0)
+        data = self.file.read()
+        self.file.close()
+        return array.array("h", data[:len(data) // 2 * 2])
+
+
+def onset(samples):
+    threshold = ONSET_LEVEL * 32768
+    for i, s in enumerate(samples):
+        if abs(s) > threshold:
+            return i
+    raise AssertionError(f"no sound on the output ({len(samples)} samples, peak {max(map(abs, samples), default=0)})")
+
+
+def window_rms(samples, start, window):
+    first, last = start + int(window[0] * RATE), start + int(window[1] * RATE)
+    if last > len(samples):
+        raise AssertionError(f"recorded {len(samples) / RATE:.2f} s, the window ends at {last / RATE:.2f} s")
+    part = samples[first:last]
+    return math.sqrt(sum(s * s for s in part) / len(part)) / 32768.0
+
+
+def db(level, reference):
+    return 20 * math.log10(level / reference)
 
 
 def playerctl(*args):
@@ -48,32 +88,44 @@ class SoundMixTest(AppTestCase):
         wait_until(lambda: round(self.slider(name).queryValue().currentValue) == percent,
                    f"the {name} slider at {percent}")
 
+    def record_session(self, during=None):
+        """Plays the music-only session from its start, runs `during` 2 s in,
+        and returns what the output played and where the music set in."""
+        app = self.app
+        recording = OutputRecording()
+        time.sleep(0.3)
+        app.press(BUTTON, PLAY)
+        started = time.monotonic()
+        app.find(BUTTON, "Pauză")
+        if during:
+            time.sleep(max(0.0, started + 2.0 - time.monotonic()))
+            during()
+            self.assertLess(time.monotonic() - started, 4.5, "the change came too late for the windows")
+        time.sleep(max(0.0, started + RECORDED_SECONDS + 0.5 - time.monotonic()))
+        samples = recording.stop()
+        app.press(BUTTON, "Oprește")
+        app.find(BUTTON, PLAY)
+        return samples, onset(samples)
+
     def test_music_level_persists_and_overall_volume_follows_playerctl(self):
         app = self.app
-        app.press(BUTTON, PLAY)  # music only
-        app.find(BUTTON, "Pauză")
-        # Through the music's fade-in before measuring.
-        wait_until(lambda: output_rms(0.5) > 0.01, "the music on the output", timeout=20)
-        time.sleep(2)
+        full, full_start = self.record_session()
 
-        app.press(BUTTON, "Sunet")
-        app.find((pyatspi.ROLE_PANEL,), "Sunet")
-        for name in ("Volum general", "Voce", "Muzică", "Gong"):
-            self.assertEqual(round(self.slider(name).queryValue().currentValue), 100, name)
+        def turn_music_down():
+            app.press(BUTTON, "Sunet")
+            for name in ("Volum general", "Voce", "Muzică", "Gong"):
+                self.assertEqual(round(self.slider(name).queryValue().currentValue), 100, name)
+            self.set_slider("Muzică", 50)
 
-        full_before = output_rms(2.0)
-        self.set_slider("Muzică", 50)
-        time.sleep(0.3)
-        half = output_rms(2.0)
-        self.set_slider("Muzică", 100)
-        time.sleep(0.3)
-        full_after = output_rms(2.0)
-        full = (full_before + full_after) / 2
-        drop = 20 * math.log10(half / full)
-        self.assertAlmostEqual(drop, -6.0, delta=1.0,
-                               msg=f"music at 50 %: {drop:.2f} dB ({full_before:.4f}, {half:.4f}, {full_after:.4f})")
+        changed, changed_start = self.record_session(turn_music_down)
+        unchanged = db(window_rms(changed, changed_start, BEFORE), window_rms(full, full_start, BEFORE))
+        halved = db(window_rms(changed, changed_start, AFTER), window_rms(full, full_start, AFTER))
+        print(f"same stretch, both at 100 %: {unchanged:+.2f} dB; music at 50 %: {halved:+.2f} dB", file=sys.stderr)
+        self.assertAlmostEqual(unchanged, 0.0, delta=0.5, msg=f"both at 100 %: {unchanged:.2f} dB apart")
+        self.assertAlmostEqual(halved, -6.0, delta=1.0, msg=f"music at 50 %: {halved:.2f} dB")
 
         # The desktop's volume is the overall one, both ways.
+        app.press(BUTTON, "Sunet")
         self.assertEqual(playerctl("volume"), "1.000000")
         playerctl("volume", "0.5")
         wait_until(lambda: round(self.slider("Volum general").queryValue().currentValue) == 50,
@@ -81,7 +133,6 @@ class SoundMixTest(AppTestCase):
         self.set_slider("Volum general", 80)
         wait_until(lambda: playerctl("volume") == "0.800000", "playerctl to read the overall volume")
 
-        self.set_slider("Muzică", 50)
         app.stop()
         app.start()
         app.press(BUTTON, "Sunet")
