@@ -97,8 +97,7 @@ SCREENS = {
     ],
     "music": [
         (STATUS, "Muzică de binecuvântare", {}),
-        # Qt 6.4 exposes no value interface on a progress bar: the name carries the times.
-        (PROGRESS, "Timp scurs: …", {}),
+        (PROGRESS, "Timp scurs: …", {"progress": True}),
         (BUTTON, "Oprește", {}),
     ],
     "idle again": [
@@ -153,6 +152,14 @@ class AccessibilityTest(AppTestCase):
                 value = node.queryValue()
                 self.assertEqual((value.minimumValue, value.maximumValue), (expected["min"], expected["max"]), where)
                 self.assertTrue(expected["min"] <= value.currentValue <= expected["max"], where)
+
+            if "progress" in expected:
+                value = node.queryValue()
+                self.assertEqual(value.minimumValue, 0, where)
+                self.assertGreater(value.maximumValue, 0, where)
+                first = value.currentValue
+                wait_until(lambda: first < node.queryValue().currentValue <= value.maximumValue,
+                           f"{where} value to advance")
 
     def press_with_focus(self, roles, name):
         """Moves the focus to a control as a screen reader does, then presses it."""

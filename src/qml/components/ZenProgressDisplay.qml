@@ -3,7 +3,7 @@ import Vestrana
 
 // How far the current music or gong step has come: a bar and elapsed / total
 // time. It follows the published positions as they come, with no smoothing.
-Item {
+ProgressIndicator {
     id: root
 
     readonly property var _state: PlaybackStateHolder.state
@@ -22,12 +22,9 @@ Item {
     implicitWidth: _shown ? column.implicitWidth : 0
     implicitHeight: _shown ? column.implicitHeight : 0
 
-    // The figures of a progress bar's value interface: seconds elapsed of the
-    // step. Qt 6.4 gives a progress bar no value interface yet, so the name
-    // carries the same figures.
-    readonly property real minimumValue: 0
-    readonly property real maximumValue: _totalMs / 1000
-    readonly property real value: Math.min(maximumValue, _positionMs / 1000)
+    // Seconds elapsed of the step, read by screen readers with the name.
+    maximumValue: _totalMs / 1000
+    value: Math.min(maximumValue, _positionMs / 1000)
 
     Accessible.role: Accessible.ProgressBar
     Accessible.name: "Timp scurs: " + elapsedText + ". Timp total: " + totalText + "."
