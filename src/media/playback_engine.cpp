@@ -16,9 +16,12 @@ constexpr int rate = PlaybackPipeline::sampleRate;
 // output asks for data itself; the timer only reports positions. Once the
 // source is decoded to its end, the timer looks often for that end to be
 // heard, as the next source's start depends on it.
-constexpr int streamingTickMs = 50;
+constexpr int streamingTickMs = 200;
 constexpr int tailTickMs = 5;
-constexpr int positionIntervalMs = 50;
+// Each report wakes the GUI thread and redraws what shows the position. A
+// step's progress bar (200 px over at least 45 s) moves by less than a pixel
+// in this time, and its clock shows whole seconds.
+constexpr int positionIntervalMs = 200;
 // What is about to be heard is left as it is when a volume change renders
 // the queued sound again.
 constexpr qint64 rewriteMarginFrames = rate / 100;
@@ -210,6 +213,8 @@ void PlaybackEngine::outputTimer()
     if (!m_playing && !m_sinceIdle.isValid())
         return; // paused: nothing to do until play()
     const bool streaming = m_playing && !m_pipeline.sourceDecoded();
+    if (m_playing && !streaming)
+        m_output.refreshTiming(); // the end is near: read the clock afresh
     m_output.startTimer(streaming ? streamingTickMs : tailTickMs);
 }
 

@@ -48,7 +48,7 @@ public:
     void stop();
     void setVolume(double volume);
     // The heard position within the source of `generation`, as of the audio
-    // thread's last look (at most a few tens of milliseconds old).
+    // thread's last look (at most one position report old, ~200 ms).
     microseconds position(quint64 generation) const;
 
 private:

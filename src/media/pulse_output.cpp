@@ -17,9 +17,13 @@ constexpr qint64 bytesPerFrame = PulseOutput::channelCount * qint64(sizeof(float
 // What the server holds for us: the sound that plays on while the audio
 // thread is held up. Pause is immediate (the stream is corked); a volume
 // change is heard after this.
-constexpr int bufferMs = 250;
+constexpr int bufferMs = 300;
 // A stream that ran dry starts again once this much is queued.
 constexpr int restartMs = 5;
+// The server asks for more once this much room is free: few large writes
+// rather than many small ones (each wakes this thread and the server; the
+// default is 20 ms), and still 200 ms queued when it asks.
+constexpr int requestMs = 100;
 // Below the desktop's default priority, an audio thread gets the CPU first
 // when something else hogs it. Raising it is allowed to fail.
 constexpr int audioThreadNice = -11;
@@ -213,6 +217,7 @@ void PulseOutput::createStream()
     m_written = 0;
     m_heard = 0;
     m_drained = false;
+    m_timingPending = false;
     pa_stream_set_state_callback(m_stream, streamStateChanged, this);
     pa_stream_set_write_callback(m_stream, streamWritable, this);
     pa_stream_set_underflow_callback(m_stream, streamDrained, this);
@@ -221,7 +226,7 @@ void PulseOutput::createStream()
     attr.maxlength = uint32_t(-1);
     attr.tlength = bytesFor(bufferMs);
     attr.prebuf = bytesFor(restartMs);
-    attr.minreq = uint32_t(-1);
+    attr.minreq = bytesFor(requestMs);
     attr.fragsize = uint32_t(-1);
     // No device named: the stream goes wherever the server's default goes.
     const auto flags = pa_stream_flags_t(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE);
@@ -302,12 +307,19 @@ void PulseOutput::setCorked(bool corked)
     pa_operation_unref(pa_stream_cork(m_stream, corked ? 1 : 0, nullptr, nullptr));
 }
 
-qint64 PulseOutput::writableFrames() const
+qint64 PulseOutput::writableFrames()
 {
     if (!isRunning())
         return 0;
     const size_t bytes = pa_stream_writable_size(m_stream);
-    return bytes == size_t(-1) ? 0 : qint64(bytes) / bytesPerFrame;
+    const qint64 requested = bytes == size_t(-1) ? 0 : qint64(bytes) / bytesPerFrame;
+    // The server asks again only once a whole request is missing: the next
+    // source, started as the last one ran out, would otherwise begin with
+    // what was left of the last request, perhaps a few frames, and run dry.
+    // Heard frames count what the device still holds as queued, so this never
+    // fills past the target.
+    const qint64 queued = m_written - heardFrames();
+    return std::max(requested, qint64(sampleRate) * bufferMs / 1000 - queued);
 }
 
 void PulseOutput::write(const float *samples, qint64 frames)
@@ -339,6 +351,23 @@ qint64 PulseOutput::heardFrames()
         m_heard = std::max(m_heard, std::min(played, m_writtenAtDrain));
     }
     return m_heard;
+}
+
+void PulseOutput::refreshTiming()
+{
+    if (!isRunning() || m_timingPending)
+        return;
+    if (pa_operation *op = pa_stream_update_timing_info(m_stream, timingUpdated, this)) {
+        m_timingPending = true;
+        pa_operation_unref(op);
+    }
+}
+
+void PulseOutput::timingUpdated(pa_stream *stream, int, void *self)
+{
+    auto *output = static_cast<PulseOutput *>(self);
+    if (stream == output->m_stream)
+        output->m_timingPending = false;
 }
 
 void PulseOutput::startTimer(int ms)

@@ -74,13 +74,20 @@ public:
     void setCorked(bool corked);
     bool isCorked() const { return m_corked; }
 
-    qint64 writableFrames() const;
+    // What can be written now: what the server asked for, or, when the
+    // stream holds less than its target (about to run dry, a new source
+    // starting), enough to fill it up to that.
+    qint64 writableFrames();
     void write(const float *samples, qint64 frames);
     // Replaces the last `frames` frames written, where the server has not
     // played them yet (it takes back what the device was given).
     void rewrite(const float *samples, qint64 frames);
     // Frames of this stream that have been heard, never decreasing.
     qint64 heardFrames();
+    // Asks the server for a fresh reading of the stream's clock (one at a
+    // time): heardFrames() is otherwise interpolated from the last one, which
+    // may be a second old when the writes are far apart.
+    void refreshTiming();
 
     // One shot on the audio thread after `ms`; re-arming replaces it.
     void startTimer(int ms);
@@ -92,6 +99,7 @@ private:
     static void streamWritable(pa_stream *stream, size_t bytes, void *self);
     static void streamDrained(pa_stream *stream, void *self);
     static void sinkInfo(pa_context *context, const pa_sink_info *info, int eol, void *self);
+    static void timingUpdated(pa_stream *stream, int success, void *self);
     static void timerFired(pa_mainloop_api *api, pa_time_event *event, const struct timeval *tv, void *self);
 
     void connect();
@@ -118,6 +126,7 @@ private:
     QElapsedTimer m_sinceDrain;
     qint64 m_heardAtDrain = 0;
     qint64 m_writtenAtDrain = 0;
+    bool m_timingPending = false;
     pa_time_event *m_timer = nullptr;
     bool m_probePending = false;
     bool m_openPending = false;

@@ -30,7 +30,7 @@ namespace vestrana {
 // play()       with a source Ready (or Loading: it starts once ready):
 //   at once:   stateChanged{true, ...}. Nothing happens when nothing is loaded
 //              or the source has completed.
-//   then:      positionChanged about every 50 ms while the sound runs.
+//   then:      positionChanged about every 200 ms while the sound runs.
 //   at the end, once the last sample has been heard:
 //              positionChanged(length), stateChanged{false, Completed}.
 //   if the output fails to start or is lost later (no audio server, the

@@ -278,7 +278,7 @@ private slots:
         QCOMPARE(log.events, (QStringList{QStringLiteral("state paused Loading"), QStringLiteral("state paused Ready"),
                                           QStringLiteral("state playing Ready"),
                                           QStringLiteral("state paused Completed")}));
-        QVERIFY2(log.positions.size() >= 8, qPrintable(QString::number(log.positions.size())));
+        QVERIFY2(log.positions.size() >= 4, qPrintable(QString::number(log.positions.size())));
         QVERIFY(std::is_sorted(log.positions.begin(), log.positions.end()));
         // The last position is the decoded length, exactly 1 s.
         QVERIFY(std::abs(log.positions.last().count() - 1000000) <= 1000);
@@ -350,7 +350,7 @@ private slots:
         player.play();
         QTRY_VERIFY_WITH_TIMEOUT(log.completed(), 10000);
         QVERIFY(sincePlay.elapsed() >= 990);
-        QVERIFY(log.positions.size() >= 8);
+        QVERIFY(log.positions.size() >= 4);
         const QVector<float> recorded = monitor.stop();
         QVERIFY(recorded.size() > rate);
         const float peak = std::abs(*std::max_element(recorded.begin(), recorded.end(),
