@@ -609,9 +609,11 @@ private slots:
         player.play();
         QTRY_VERIFY(player.position() > 500ms);
 
+        // Counted from when the server is certainly gone: its own shutdown
+        // (a script that stops it and waits) is not the player's time.
+        server.stop();
         QElapsedTimer sinceLoss;
         sinceLoss.start();
-        server.stop();
         QTRY_VERIFY_WITH_TIMEOUT(!log.errors.isEmpty(), 5000);
         QVERIFY2(sinceLoss.elapsed() < 2000, qPrintable(QString::number(sinceLoss.elapsed())));
         QCOMPARE(player.state(), (State{false, ProcessingState::Ready}));
