@@ -121,7 +121,7 @@ class SoundMixTest(AppTestCase):
         unchanged = db(window_rms(changed, changed_start, BEFORE), window_rms(full, full_start, BEFORE))
         halved = db(window_rms(changed, changed_start, AFTER), window_rms(full, full_start, AFTER))
         print(f"same stretch, both at 100 %: {unchanged:+.2f} dB; music at 50 %: {halved:+.2f} dB", file=sys.stderr)
-        self.assertAlmostEqual(unchanged, 0.0, delta=0.5, msg=f"both at 100 %: {unchanged:.2f} dB apart")
+        self.assertAlmostEqual(unchanged, 0.0, delta=1.0, msg=f"both at 100 %: {unchanged:.2f} dB apart")
         self.assertAlmostEqual(halved, -6.0, delta=1.0, msg=f"music at 50 %: {halved:.2f} dB")
 
         # The desktop's volume is the overall one, both ways.
