@@ -220,7 +220,7 @@ private slots:
         std::optional<AudioImporter::Result> first;
         const auto done = request(in(u"long.ogg"_qs), true);
         importer.import(done, [&](const AudioImporter::Result &r) {
-            QCOMPARE(QThread::currentThread(), qApp->thread());
+            QCOMPARE(QThread::currentThread(), QCoreApplication::instance()->thread());
             first = r;
         });
         QVERIFY(!first); // never inside the call
