@@ -12,6 +12,19 @@ import time
 SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support", "pulse-test-server")
 
 
+
+def output_rms(seconds, env=None):
+    """RMS of what the app's output sink plays over the next few seconds."""
+    proc = subprocess.Popen(["parec", "-d", "vestrana_out.monitor", "--format=s16le", "--channels=1",
+                             "--rate=44100", "--raw"], stdout=subprocess.PIPE, env=env)
+    time.sleep(seconds)
+    proc.terminate()
+    data, _ = proc.communicate(timeout=10)
+    samples = array.array("h", data[:len(data) // 2 * 2])
+    if not samples:
+        return 0.0
+    return math.sqrt(sum(s * s for s in samples) / len(samples)) / 32768.0
+
 class AudioServer:
     """Its socket keeps one path across restarts, as a desktop's server does."""
 
@@ -40,14 +53,5 @@ class AudioServer:
         shutil.rmtree(self.dir, ignore_errors=True)
 
     def output_rms(self, seconds):
-        """RMS of what the output sink plays over the next few seconds."""
-        env = dict(os.environ, PULSE_SERVER=self.address)
-        proc = subprocess.Popen(["parec", "-d", "vestrana_out.monitor", "--format=s16le", "--channels=1",
-                                 "--rate=44100", "--raw"], stdout=subprocess.PIPE, env=env)
-        time.sleep(seconds)
-        proc.terminate()
-        data, _ = proc.communicate(timeout=10)
-        samples = array.array("h", data[:len(data) // 2 * 2])
-        if not samples:
-            return 0.0
-        return math.sqrt(sum(s * s for s in samples) / len(samples)) / 32768.0
+        """RMS of what this server's output sink plays over the next few seconds."""
+        return output_rms(seconds, dict(os.environ, PULSE_SERVER=self.address))

@@ -2,8 +2,6 @@
 """A session played through the accessibility tree on the test audio server,
 and the desktop's media controls (playerctl) steering the real app."""
 
-import array
-import math
 import os
 import subprocess
 import sys
@@ -13,6 +11,7 @@ import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+from audio_server import output_rms  # noqa: E402
 from vestrana_a11y import ANY_ROLE, BUTTON, HEADING, RADIO, TOGGLE, AppTestCase, wait_until  # noqa: E402
 
 PLAY = "Pornește binecuvântarea"
@@ -22,19 +21,6 @@ FORMULA4 = "Autobinecuvântare, Formula de autobinecuvântare"
 def switch(label, on):
     """A switch is named by its label alone; `on` is its checked state, checked apart."""
     return label
-
-
-def output_rms(seconds):
-    """RMS of what the app's output sink plays over the next few seconds."""
-    proc = subprocess.Popen(["parec", "-d", "vestrana_out.monitor", "--format=s16le", "--channels=1",
-                             "--rate=44100", "--raw"], stdout=subprocess.PIPE)
-    time.sleep(seconds)
-    proc.terminate()
-    data, _ = proc.communicate(timeout=10)
-    samples = array.array("h", data[:len(data) // 2 * 2])
-    if not samples:
-        return 0.0
-    return math.sqrt(sum(s * s for s in samples) / len(samples)) / 32768.0
 
 
 def playerctl(*args):
