@@ -140,11 +140,12 @@ class JournalTest(AppTestCase):
         self.app.start()
         self.open_journal()
         self.app.find(ANY_ROLE, "Nicio sesiune notată încă. Fiecare binecuvântare ascultată își va găsi locul aici.")
-        kept = glob.glob(self.journal_file + ".corrupt-*")
+        # The journal opens on its own thread; the line can be in the tree before it has.
+        kept = wait_until(lambda: glob.glob(self.journal_file + ".corrupt-*"), "the damaged journal kept aside")
         self.assertEqual(len(kept), 1, os.listdir(os.path.dirname(self.journal_file)))
         with open(kept[0], "rb") as f:
             self.assertEqual(f.read(), garbage)
-        self.assertIn(kept[0], self.app.log())
+        wait_until(lambda: kept[0] in self.app.log(), "a log line naming the kept file")
         self.app.press(BUTTON, "Înapoi")
         self.app.find(BUTTON, PLAY)
 

@@ -168,7 +168,7 @@ Page {
 
             ZenText {
                 objectName: "emptyJournal"
-                visible: root.empty
+                visible: Journal.loaded && root.empty
                 width: parent.width
                 topPadding: Theme.zen.spacingXl
                 horizontalAlignment: Text.AlignHCenter
