@@ -4,10 +4,34 @@
 
 #include <QAudioDevice>
 #include <QAudioFormat>
+#include <QLoggingCategory>
 #include <QMediaDevices>
 #include <QPointer>
 
+Q_LOGGING_CATEGORY(lcQtAudioRecorder, "QtAudioRecorder")
+
 namespace vestrana {
+
+namespace {
+
+// The chosen input when it is present, else the system's default. Qt keeps
+// its device list current, but its change signal is not reliable, so the
+// list is read afresh on every take.
+QAudioDevice inputFor(const QByteArray &id)
+{
+    if (!id.isEmpty()) {
+        const QList<QAudioDevice> inputs = QMediaDevices::audioInputs();
+        for (const QAudioDevice &device : inputs) {
+            if (device.id() == id)
+                return device;
+        }
+        qCWarning(lcQtAudioRecorder).noquote()
+            << "The chosen audio input" << QString::fromUtf8(id) << "is not present; recording from the default input";
+    }
+    return QMediaDevices::defaultAudioInput();
+}
+
+} // namespace
 
 QtAudioRecorder::QtAudioRecorder(QObject *parent)
     : AudioRecorder(parent)
@@ -55,10 +79,18 @@ void QtAudioRecorder::hasPermission(PermissionDone done)
     QMetaObject::invokeMethod(this, [done = std::move(done), granted] { done(granted); }, Qt::QueuedConnection);
 }
 
+void QtAudioRecorder::inputDevices(InputsDone done)
+{
+    QList<InputDevice> devices;
+    for (const QAudioDevice &device : QMediaDevices::audioInputs())
+        devices.append({device.id(), device.description()});
+    QMetaObject::invokeMethod(this, [done = std::move(done), devices] { done(devices); }, Qt::QueuedConnection);
+}
+
 void QtAudioRecorder::start(const Config &config, const QString &path, Done done)
 {
     // The device list is asked for here: Qt Multimedia's device registry belongs to this thread.
-    const QAudioDevice device = QMediaDevices::defaultAudioInput();
+    const QAudioDevice device = inputFor(config.inputDevice);
     QAudioFormat format;
     format.setSampleRate(config.sampleRate);
     format.setChannelCount(config.numChannels);

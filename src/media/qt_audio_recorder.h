@@ -20,6 +20,7 @@ public:
 
     // Granted when the system has an input device at all.
     void hasPermission(PermissionDone done) override;
+    void inputDevices(InputsDone done) override;
     void start(const Config &config, const QString &path, Done done) override;
     void pause(Done done) override;
     void resume(Done done) override;

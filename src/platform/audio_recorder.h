@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -29,6 +31,10 @@ namespace vestrana {
 //   reports neither a path nor an error.
 // - state() is Idle as soon as a take has ended, however it ended; a failed
 //   stop that leaves the state Recording or Paused may be tried again.
+// - inputDevices(): the input devices present now, in the system's order.
+// - start() records from config.inputDevice when that device is present, and
+//   from the system's default input otherwise (logged), so a choice whose
+//   device is unplugged still records.
 // - levelSampled(dBFS) every 200 ms of captured sound, only while recording:
 //   the RMS level of those 200 ms, 0 at full scale, -160 for digital silence.
 // - A take that fails while running (device lost, write error, full disk) is
@@ -48,6 +54,14 @@ public:
         bool echoCancel = false;
         bool noiseSuppress = true;
         bool pauseOnInterruption = true;
+        // An InputDevice id; empty for the system's default input.
+        QByteArray inputDevice;
+    };
+
+    struct InputDevice {
+        QByteArray id;
+        QString description;
+        bool operator==(const InputDevice &) const = default;
     };
 
     enum class State { Idle, Recording, Paused };
@@ -56,11 +70,13 @@ public:
     using Done = std::function<void(const QString &error)>; // error empty on success
     using PermissionDone = std::function<void(bool granted)>;
     using StopDone = std::function<void(const std::optional<QString> &path, const QString &error)>;
+    using InputsDone = std::function<void(const QList<InputDevice> &devices)>;
 
     using QObject::QObject;
     ~AudioRecorder() override = default;
 
     virtual void hasPermission(PermissionDone done) = 0;
+    virtual void inputDevices(InputsDone done) = 0;
     virtual void start(const Config &config, const QString &path, Done done) = 0;
     virtual void pause(Done done) = 0;
     virtual void resume(Done done) = 0;

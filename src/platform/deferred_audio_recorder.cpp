@@ -25,6 +25,11 @@ void DeferredAudioRecorder::hasPermission(PermissionDone done)
     real().hasPermission(std::move(done));
 }
 
+void DeferredAudioRecorder::inputDevices(InputsDone done)
+{
+    real().inputDevices(std::move(done));
+}
+
 void DeferredAudioRecorder::start(const Config &config, const QString &path, Done done)
 {
     real().start(config, path, std::move(done));

@@ -18,6 +18,7 @@ public:
     ~DeferredAudioRecorder() override;
 
     void hasPermission(PermissionDone done) override;
+    void inputDevices(InputsDone done) override;
     void start(const Config &config, const QString &path, Done done) override;
     void pause(Done done) override;
     void resume(Done done) override;

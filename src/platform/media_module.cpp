@@ -99,6 +99,10 @@ public:
     {
         later([done] { done(false); });
     }
+    void inputDevices(InputsDone done) override
+    {
+        later([done] { done({}); });
+    }
     void start(const Config &, const QString &, Done done) override
     {
         later([done, error = QStringLiteral("Failed to start recording: %1").arg(m_reason)] { done(error); });

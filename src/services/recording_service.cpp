@@ -66,6 +66,13 @@ void RecordingService::hasPermission(AudioRecorder::PermissionDone done)
     m_recorder->hasPermission(std::move(done));
 }
 
+void RecordingService::inputDevices(AudioRecorder::InputsDone done)
+{
+    if (!m_recorder)
+        return later(this, [done = std::move(done)] { done({}); });
+    m_recorder->inputDevices(std::move(done));
+}
+
 QString RecordingService::recordingsFolderIn(const QString &documentsDir)
 {
     return documentsDir + QLatin1String("/recordings");
@@ -115,7 +122,9 @@ void RecordingService::startRecording(const QString &path, Done done)
             return done({});
         if (!m_recorder)
             return done(disposedError);
-        m_recorder->start(recordingConfig, path,
+        AudioRecorder::Config config = recordingConfig;
+        config.inputDevice = m_inputDevice;
+        m_recorder->start(config, path,
                           logged(QStringLiteral("Recording started: ") + path, "Failed to start recording:",
                                  std::move(done)));
     });

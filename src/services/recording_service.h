@@ -32,6 +32,12 @@ public:
     static QString defaultDocumentsDir();
 
     void hasPermission(AudioRecorder::PermissionDone done);
+    // The inputs present now; none once released.
+    void inputDevices(AudioRecorder::InputsDone done);
+    // The input later takes record from (an InputDevice id); empty for the
+    // system's default. A take already running keeps its own.
+    void setInputDevice(const QByteArray &id) { m_inputDevice = id; }
+    QByteArray inputDevice() const { return m_inputDevice; }
     // "{folder}/{id}.m4a", creating the folder when missing; nothing (and
     // error set) when the folder cannot be found or made.
     std::optional<QString> generateFilePath(const QString &id, QString *error = nullptr) const;
@@ -88,6 +94,7 @@ private:
 
     std::unique_ptr<AudioRecorder> m_recorder;
     DocumentsLookup m_documentsDir;
+    QByteArray m_inputDevice;
 };
 
 } // namespace vestrana

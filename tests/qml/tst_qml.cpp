@@ -165,9 +165,25 @@ public:
         for (const QString &name : files())
             dir.remove(name);
     }
+    // The microphones the system offers: [{id, name}].
+    Q_INVOKABLE void setInputs(const QVariantList &inputs)
+    {
+        recorder->devices.clear();
+        for (const QVariant &input : inputs) {
+            const QVariantMap m = input.toMap();
+            recorder->devices.append({m.value(QStringLiteral("id")).toString().toUtf8(),
+                                      m.value(QStringLiteral("name")).toString()});
+        }
+    }
+    // The input the last take was started with ("" for the system's default).
+    Q_INVOKABLE QString lastInput() const
+    {
+        return recorder->lastConfig ? QString::fromUtf8(recorder->lastConfig->inputDevice) : QStringLiteral("(none)");
+    }
     // Puts the scripted microphone back to granting access and succeeding.
     Q_INVOKABLE void reset()
     {
+        recorder->devices.clear();
         recorder->permissionGranted = true;
         recorder->failStop.clear();
         recorder->failFinish.clear();

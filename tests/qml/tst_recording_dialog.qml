@@ -31,6 +31,7 @@ TestCase {
 
     function cleanup() {
         RecordingRig.reset()
+        InputDeviceNotifier.choose("")
         if (RecordingSessionNotifier.state.status !== RecordingSessionStatus.Idle)
             RecordingSessionNotifier.cancel()
         tryCompare(RecordingSessionNotifier.state, "status", RecordingSessionStatus.Idle)
@@ -105,6 +106,46 @@ TestCase {
         tryVerify(() => hint.visible)
         press("pauseButton")
         tryVerify(() => !hint.visible && !part("inputLevelMeter").visible)
+    }
+
+    function reopen() {
+        dialog.close()
+        tryVerify(() => !dialog.visible)
+        dialog.open()
+        tryVerify(() => dialog.opened)
+    }
+
+    // One microphone offers no choice; with two, the choice lists them after
+    // the system's default, and a take records from the one chosen.
+    function test_inputChoice() {
+        const choice = part("inputChoice")
+        RecordingRig.setInputs([{ id: "usb", name: "USB Microphone" }])
+        reopen()
+        tryCompare(InputDeviceNotifier.state.devices, "length", 1)
+        verify(!choice.visible)
+
+        RecordingRig.setInputs([{ id: "usb", name: "USB Microphone" }, { id: "pci", name: "Built-in Audio" }])
+        reopen()
+        tryVerify(() => choice.visible)
+        compare(choice.Accessible.name, "Microfon")
+        const rows = H.findAll(choice, "inputDefault").concat(H.findAll(choice, "inputDevice"))
+                     .sort((a, b) => a.y - b.y)
+        verify(rows.every((r) => r.Accessible.role === Accessible.RadioButton))
+        compare(rows.map((r) => r.Accessible.name),
+                ["Microfonul implicit al sistemului", "USB Microphone", "Built-in Audio"])
+        compare(rows.map((r) => r.Accessible.checked), [true, false, false])
+
+        rows[2].Accessible.pressAction()
+        compare(rows.map((r) => r.Accessible.checked), [false, false, true])
+        // The arrows walk the choice and choose as they go.
+        rows[2].forceActiveFocus()
+        keyClick(Qt.Key_Up)
+        compare(rows.map((r) => r.Accessible.checked), [false, true, false])
+        startTake()
+        compare(RecordingRig.lastInput(), "usb")
+        press("cancelButton")
+        tryVerify(() => !dialog.opened)
+        InputDeviceNotifier.choose("")
     }
 
     function test_readyView() {

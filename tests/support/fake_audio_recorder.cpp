@@ -15,6 +15,11 @@ void FakeAudioRecorder::hasPermission(PermissionDone done)
     later([this, done = std::move(done)] { done(permissionGranted); });
 }
 
+void FakeAudioRecorder::inputDevices(InputsDone done)
+{
+    later([this, done = std::move(done)] { done(devices); });
+}
+
 void FakeAudioRecorder::start(const Config &config, const QString &path, Done done)
 {
     calls.append(QStringLiteral("start ") + path);

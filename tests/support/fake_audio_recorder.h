@@ -19,6 +19,7 @@ public:
     using AudioRecorder::AudioRecorder;
 
     void hasPermission(PermissionDone done) override;
+    void inputDevices(InputsDone done) override;
     void start(const Config &config, const QString &path, Done done) override;
     void pause(Done done) override;
     void resume(Done done) override;
@@ -31,6 +32,7 @@ public:
     void failTake(const QString &error);
 
     bool permissionGranted = true;
+    QList<InputDevice> devices;
     QString failStart, failPause, failResume; // error texts; empty succeeds
     QString failStop;                         // the take stays: stop may be tried again
     QString failFinish;                       // the file cannot be finished: the take is lost

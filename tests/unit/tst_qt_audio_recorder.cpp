@@ -1,4 +1,5 @@
 #include "media/aac_file_writer.h"
+#include "log_capture.h"
 #include "media/qt_audio_recorder.h"
 #include "services/recording_service.h"
 
@@ -272,6 +273,60 @@ private slots:
         for (double v : values)
             QVERIFY2(v <= -50, qPrintable(QString::number(v)));
         QCOMPARE(RecordingService::computeGain(values), 1.0);
+    }
+
+    // A take records from the chosen input, and from the default one when the
+    // chosen input is not there (a microphone unplugged since it was chosen).
+    void chosenInputIsRecorded()
+    {
+        REQUIRE_MICROPHONE()
+        QProcess load;
+        load.start(u"pactl"_qs, {u"load-module"_qs, u"module-null-source"_qs, u"source_name=vestrana_silent_mic"_qs});
+        if (!load.waitForFinished(5000) || load.exitCode() != 0)
+            QSKIP("The audio server cannot add a second input (pactl failed)");
+        const QString module = QString::fromUtf8(load.readAllStandardOutput()).trimmed();
+        auto unload = qScopeGuard([module] { pactl({u"unload-module"_qs, module}); });
+
+        QtAudioRecorder recorder;
+        const auto listed = [&] {
+            std::optional<QList<AudioRecorder::InputDevice>> devices;
+            recorder.inputDevices([&](const QList<AudioRecorder::InputDevice> &d) { devices = d; });
+            (void)QTest::qWaitFor([&] { return devices.has_value(); }, 5000);
+            QByteArrayList ids;
+            for (const auto &d : devices.value_or(QList<AudioRecorder::InputDevice>{}))
+                ids.append(d.id);
+            return ids;
+        };
+        // Qt's list follows the audio server within a moment.
+        QTRY_VERIFY_WITH_TIMEOUT(listed().contains("vestrana_silent_mic"), 5000);
+        QVERIFY(listed().contains("vestrana_mic"));
+
+        struct Case {
+            QByteArray input;
+            bool silent;
+            int warnings;
+        };
+        for (const Case &c : {Case{"vestrana_silent_mic", true, 0}, Case{"vestrana_unplugged", false, 1},
+                              Case{"vestrana_mic", false, 0}}) {
+            QTemporaryDir dir;
+            AudioRecorder::Config chosen = config();
+            chosen.inputDevice = c.input;
+            test::LogCapture log;
+            QSignalSpy levels(&recorder, &AudioRecorder::levelSampled);
+            QCOMPARE(run([&](auto done) { recorder.start(chosen, dir.filePath(u"recording_4.m4a"_qs), done); }),
+                     QString());
+            QTest::qWait(1500);
+            QVERIFY(stop(recorder).first);
+            QCOMPARE(log.lines(u"QtAudioRecorder"_qs).size(), c.warnings);
+            const QList<double> values = levelsOf(levels);
+            QVERIFY2(values.size() >= 4, c.input.constData());
+            if (c.silent) {
+                for (double v : values)
+                    QVERIFY2(v <= -50, qPrintable(QString::number(v)));
+            } else {
+                QVERIFY2(std::abs(mean(values.mid(1)) + 9.03) < 1.0, qPrintable(QString::number(mean(values.mid(1)))));
+            }
+        }
     }
 
     // The take fails on its own mid-way: the recorder reports it, keeps

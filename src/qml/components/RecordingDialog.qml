@@ -135,6 +135,8 @@ ZenBottomSheet {
         }
     }
     on_IsNamingChanged: if (_isNaming) Qt.callLater(nameField.takeFocus)
+    // Microphones come and go while the app runs: the list is read on each opening.
+    onAboutToShow: InputDeviceNotifier.refresh()
 
     title: view === "ready" ? "Înregistrare nouă"
          : view === "recorder" ? "Înregistrare"
@@ -185,6 +187,44 @@ ZenBottomSheet {
         }
     }
 
+    // One microphone of the choice: a radio mark and its name.
+    component InputRow: ZenPressable {
+        id: row
+        property string deviceId
+        property string name
+        readonly property bool selected: InputDeviceNotifier.state.activeId === deviceId
+
+        implicitHeight: Math.max(48, rowText.implicitHeight + 2 * Theme.zen.spacingSm)
+        radius: 12
+        ripple: true
+        selectOnArrow: true
+        activeFocusOnTab: selected || activeFocus
+        Accessible.role: Accessible.RadioButton
+        Accessible.name: name
+        Accessible.checkable: true
+        Accessible.checked: selected
+        onTap: InputDeviceNotifier.choose(deviceId)
+
+        ZenRadio {
+            id: rowRadio
+            anchors.left: parent.left
+            anchors.leftMargin: Theme.zen.spacingMd
+            anchors.verticalCenter: parent.verticalCenter
+            selected: row.selected
+        }
+        ZenText {
+            id: rowText
+            anchors.left: rowRadio.right
+            anchors.leftMargin: Theme.zen.spacingMd
+            anchors.right: parent.right
+            anchors.rightMargin: Theme.zen.spacingMd
+            anchors.verticalCenter: parent.verticalCenter
+            text: row.name
+            wrapMode: Text.Wrap
+            Accessible.ignored: true
+        }
+    }
+
     component CentredText: ZenText {
         width: parent.width
         horizontalAlignment: Text.AlignHCenter
@@ -213,6 +253,40 @@ ZenBottomSheet {
                 text: "Înregistrează propria formulă de binecuvântare (maxim "
                       + root._clock(RecordingSessionNotifier.maxDurationUs) + ")."
                 color: Theme.zen.textSecondary
+            }
+            // With one microphone (or none) there is nothing to choose.
+            Column {
+                id: inputChoice
+                objectName: "inputChoice"
+                width: parent.width
+                visible: InputDeviceNotifier.state.offered
+                Accessible.role: Accessible.Grouping
+                Accessible.name: "Microfon"
+
+                ZenText {
+                    x: Theme.zen.spacingMd
+                    text: "Microfon"
+                    role: ZenText.SmallBody
+                    Accessible.ignored: true
+                }
+                InputRow {
+                    objectName: "inputDefault"
+                    width: parent.width
+                    arrowScope: inputChoice
+                    deviceId: ""
+                    name: "Microfonul implicit al sistemului"
+                }
+                Repeater {
+                    model: InputDeviceNotifier.state.devices
+                    delegate: InputRow {
+                        required property var modelData
+                        objectName: "inputDevice"
+                        width: inputChoice.width
+                        arrowScope: inputChoice
+                        deviceId: modelData.id
+                        name: modelData.name
+                    }
+                }
             }
             RowLayout {
                 width: parent.width
