@@ -45,12 +45,17 @@ ApplicationWindow {
         onActivated: window.close()
     }
 
-    CloseSessionDialog {
+    // Made on the first close that asks, not at start.
+    ZenLazyPopup {
         id: closeDialog
-        objectName: "closeSessionDialog"
-        onAccepted: {
-            window._closeConfirmed = true
-            window.close()
+        host: window.contentItem
+
+        CloseSessionDialog {
+            objectName: "closeSessionDialog"
+            onAccepted: {
+                window._closeConfirmed = true
+                window.close()
+            }
         }
     }
 
@@ -61,9 +66,10 @@ ApplicationWindow {
         initialItem: HomeScreen {}
     }
 
-    ShortcutsSheet {
+    ZenLazyPopup {
         id: shortcutsSheet
-        objectName: "shortcutsSheet"
+        host: window.contentItem
+        ShortcutsSheet { objectName: "shortcutsSheet" }
     }
 
     Shortcut {

@@ -550,59 +550,74 @@ Page {
         JournalScreen {}
     }
 
-    SoundSheet {
+    // The sheets and the wheel are made on their first opening, not at start.
+    ZenLazyPopup {
         id: soundSheet
-        objectName: "soundSheet"
+        host: root
+        SoundSheet { objectName: "soundSheet" }
     }
 
-    ZenBottomSheet {
+    ZenLazyPopup {
         id: durationSheet
-        objectName: "durationSheet"
-        title: "Alege durata"
+        host: root
 
-        DurationPickerContent {
-            width: parent.width
-            selectedDurationUs: root.config.cycleDurationUs
-            onSelected: (durationUs) => {
-                SessionConfigNotifier.updateDurationUs(durationUs)
-                durationSheet.close()
+        ZenBottomSheet {
+            objectName: "durationSheet"
+            title: "Alege durata"
+
+            DurationPickerContent {
+                width: parent.width
+                selectedDurationUs: root.config.cycleDurationUs
+                onSelected: (durationUs) => {
+                    SessionConfigNotifier.updateDurationUs(durationUs)
+                    durationSheet.close()
+                }
             }
         }
     }
 
-    ZenBottomSheet {
+    ZenLazyPopup {
         id: repetitionsSheet
-        objectName: "repetitionsSheet"
-        title: "Repetări"
+        host: root
 
-        // The wheel opens once the sheet is gone, never on top of it.
-        property bool customRequested: false
-        onClosed: {
-            if (!customRequested)
-                return
-            customRequested = false
-            customPicker.openWith(root.config.repetitions)
-        }
+        ZenBottomSheet {
+            id: repetitionsPopup
+            objectName: "repetitionsSheet"
+            title: "Repetări"
 
-        RepetitionsPickerContent {
-            width: parent.width
-            currentValue: root.config.repetitions
-            onSelected: (value) => {
-                SessionConfigNotifier.updateRepetitions(value)
-                repetitionsSheet.close()
+            // The wheel opens once the sheet is gone, never on top of it.
+            property bool customRequested: false
+            onClosed: {
+                if (!customRequested)
+                    return
+                customRequested = false
+                customPicker.make().openWith(root.config.repetitions)
             }
-            onCustomTap: {
-                repetitionsSheet.customRequested = true
-                // The wheel hands the focus back to what opened the sheet.
-                customPicker.returnFocus = repetitionsSheet.returnFocus
-                repetitionsSheet.close()
+
+            RepetitionsPickerContent {
+                width: parent.width
+                currentValue: root.config.repetitions
+                onSelected: (value) => {
+                    SessionConfigNotifier.updateRepetitions(value)
+                    repetitionsPopup.close()
+                }
+                onCustomTap: {
+                    repetitionsPopup.customRequested = true
+                    // The wheel hands the focus back to what opened the sheet.
+                    customPicker.make().returnFocus = repetitionsPopup.returnFocus
+                    repetitionsPopup.close()
+                }
             }
         }
     }
 
-    CustomRepetitionsPicker {
+    ZenLazyPopup {
         id: customPicker
-        objectName: "customRepetitionsPicker"
-        onConfirmed: (value) => SessionConfigNotifier.updateRepetitions(value)
+        host: root
+
+        CustomRepetitionsPicker {
+            objectName: "customRepetitionsPicker"
+            onConfirmed: (value) => SessionConfigNotifier.updateRepetitions(value)
+        }
     }
 }
