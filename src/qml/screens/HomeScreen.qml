@@ -73,14 +73,19 @@ Page {
         repetitionsSheet.open()
     }
 
-    function _showJournal() {
+    // The other pages load on their first opening: start-up does not load
+    // what only they use (the file dialogs' module).
+    function _push(page) {
         if (root.StackView.view)
-            root.StackView.view.push(journalScreen)
+            root.StackView.view.push(Qt.resolvedUrl(page))
+    }
+
+    function _showJournal() {
+        _push("JournalScreen.qml")
     }
 
     function _showFormulaPicker() {
-        if (root.StackView.view)
-            root.StackView.view.push(formulaScreen)
+        _push("FormulaSelectionScreen.qml")
     }
 
     background: Rectangle { color: Theme.zen.background }
@@ -235,10 +240,7 @@ Page {
         radius: 24
         ripple: true
         Accessible.name: "Despre Vestrana"
-        onTap: {
-            if (root.StackView.view)
-                root.StackView.view.push(aboutScreen)
-        }
+        onTap: root._push("AboutScreen.qml")
 
         ZenIcon {
             anchors.centerIn: parent
@@ -533,21 +535,6 @@ Page {
         height: 1
         Accessible.role: Accessible.StatusBar
         Accessible.name: root.statusText
-    }
-
-    Component {
-        id: formulaScreen
-        FormulaSelectionScreen {}
-    }
-
-    Component {
-        id: aboutScreen
-        AboutScreen {}
-    }
-
-    Component {
-        id: journalScreen
-        JournalScreen {}
     }
 
     // The sheets and the wheel are made on their first opening, not at start.
