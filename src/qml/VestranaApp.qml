@@ -63,7 +63,9 @@ ApplicationWindow {
         id: pages
         objectName: "pages"
         anchors.fill: parent
-        initialItem: HomeScreen {}
+        // Made from a component, the page is made in place: sized and in the
+        // window before its bindings run, so its texts are laid out once.
+        initialItem: Component { HomeScreen {} }
     }
 
     ZenLazyPopup {

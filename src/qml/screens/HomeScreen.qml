@@ -269,7 +269,9 @@ Page {
 
             Column {
                 id: idle
-                width: scroller.width
+                // The width the layout gives the scroller, known before the
+                // layout's first pass: the texts are laid out once, not twice.
+                width: idleView.width
                 // Centred in the space above the play button while it fits.
                 y: Math.max(0, (scroller.height - implicitHeight) / 2)
                 topPadding: root.compact ? Theme.zen.spacingMd : Theme.zen.spacingXl
