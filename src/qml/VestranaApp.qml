@@ -45,12 +45,17 @@ ApplicationWindow {
         onActivated: window.close()
     }
 
-    CloseSessionDialog {
+    // Made on the first close that asks, not at start.
+    ZenLazyPopup {
         id: closeDialog
-        objectName: "closeSessionDialog"
-        onAccepted: {
-            window._closeConfirmed = true
-            window.close()
+        host: window.contentItem
+
+        CloseSessionDialog {
+            objectName: "closeSessionDialog"
+            onAccepted: {
+                window._closeConfirmed = true
+                window.close()
+            }
         }
     }
 
@@ -58,12 +63,15 @@ ApplicationWindow {
         id: pages
         objectName: "pages"
         anchors.fill: parent
-        initialItem: HomeScreen {}
+        // Made from a component, the page is made in place: sized and in the
+        // window before its bindings run, so its texts are laid out once.
+        initialItem: Component { HomeScreen {} }
     }
 
-    ShortcutsSheet {
+    ZenLazyPopup {
         id: shortcutsSheet
-        objectName: "shortcutsSheet"
+        host: window.contentItem
+        ShortcutsSheet { objectName: "shortcutsSheet" }
     }
 
     Shortcut {

@@ -33,10 +33,14 @@ TestCase {
         tryVerify(() => PlaybackStateHolder.state.phase === PlaybackPhase.Idle)
     }
 
+    // Made on the first close that asks: none before it.
     function dialog() {
-        const found = findChild(window, "closeSessionDialog")
-        verify(found)
-        return found
+        return findChild(window, "closeSessionDialog")
+    }
+
+    function asking() {
+        const found = dialog()
+        return found !== null && found.opened
     }
 
     function publish(phase) {
@@ -66,10 +70,10 @@ TestCase {
         closeBy(data.how)
         if (!data.asks) {
             tryVerify(() => !window.visible, 1000, "closes at once")
-            verify(!dialog().opened)
+            verify(!asking())
             return
         }
-        tryVerify(() => dialog().opened)
+        tryVerify(() => asking())
         verify(window.visible, "still open while the question is asked")
         compare(dialog().title, "Sesiunea este în desfășurare. O închei?")
         compare(findChild(dialog(), "cancelButton").text, "Continuă sesiunea")
@@ -79,7 +83,7 @@ TestCase {
     function test_continueKeepsTheSessionAndCloseCloses() {
         publish(PlaybackPhase.Music)
         window.close()
-        tryVerify(() => dialog().opened)
+        tryVerify(() => asking())
         mouseClick(findChild(dialog(), "cancelButton"))
         tryVerify(() => !dialog().visible)
         verify(window.visible)
@@ -87,7 +91,7 @@ TestCase {
 
         // Asked again next time, and "Închide" closes.
         keyClick(Qt.Key_Q, Qt.ControlModifier)
-        tryVerify(() => dialog().opened)
+        tryVerify(() => asking())
         mouseClick(findChild(dialog(), "confirmButton"))
         tryVerify(() => !window.visible)
     }

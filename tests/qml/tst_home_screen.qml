@@ -173,7 +173,33 @@ TestCase {
         mouseClick(testCase, testCase.width / 2, 20)
         tryCompare(sheet, "visible", false)
         compare(SessionConfigNotifier.state.repetitions, 1)
-        verify(!item("customRepetitionsPicker").visible)
+        const wheel = findChild(home, "customRepetitionsPicker")
+        verify(!wheel || !wheel.visible, "the wheel stays closed")
+    }
+
+    // Start-up makes none of the sheets; the first opening makes one and the
+    // next openings find that same one.
+    function test_sheetsAreMadeOnFirstOpeningAndKept_data() {
+        return [
+            { tag: "duration", opener: "timeDisplay", sheet: "durationSheet" },
+            { tag: "repetitions", opener: "repetitionsTile", sheet: "repetitionsSheet" },
+            { tag: "sound", opener: "soundButton", sheet: "soundSheet" },
+        ]
+    }
+
+    function test_sheetsAreMadeOnFirstOpeningAndKept(data) {
+        compare(findChild(home, data.sheet), null)
+        const open = () => {
+            item(data.opener).forceActiveFocus()
+            keyClick(Qt.Key_Return)
+            const sheet = item(data.sheet)
+            tryCompare(sheet, "opened", true)
+            return sheet
+        }
+        const first = open()
+        keyClick(Qt.Key_Escape)
+        tryCompare(first, "visible", false)
+        compare(open(), first)
     }
 
     // Closing a sheet or the wheel hands the focus back to the tile that opened
@@ -186,26 +212,29 @@ TestCase {
         ]
     }
 
+    // The first opening makes the popup, the second finds it made: both return the focus.
     function test_focusReturnsToTheOpener(data) {
         const opener = item(data.opener)
-        opener.forceActiveFocus()
-        keyClick(Qt.Key_Return)
-        const sheet = item(data.sheet)
-        tryCompare(sheet, "opened", true)
-        let popup = sheet
-        if (data.custom) {
-            const custom = findChild(sheet.contentItem, "customRepetitions")
-            custom.forceActiveFocus()
-            keyClick(Qt.Key_Space)
-            popup = item("customRepetitionsPicker")
-            tryCompare(popup, "opened", true)
-            tryVerify(() => !sheet.visible)
+        for (let round = 1; round <= 2; ++round) {
+            opener.forceActiveFocus()
+            keyClick(Qt.Key_Return)
+            const sheet = item(data.sheet)
+            tryCompare(sheet, "opened", true)
+            let popup = sheet
+            if (data.custom) {
+                const custom = findChild(sheet.contentItem, "customRepetitions")
+                custom.forceActiveFocus()
+                keyClick(Qt.Key_Space)
+                popup = item("customRepetitionsPicker")
+                tryCompare(popup, "opened", true)
+                tryVerify(() => !sheet.visible)
+            }
+            keyClick(Qt.Key_Escape)
+            tryCompare(popup, "visible", false)
+            tryVerify(() => opener.activeFocus, 5000, "round " + round)
+            wait(50)
+            verify(opener.activeFocus, "the focus stays on the opener, round " + round)
         }
-        keyClick(Qt.Key_Escape)
-        tryCompare(popup, "visible", false)
-        tryVerify(() => opener.activeFocus)
-        wait(50)
-        verify(opener.activeFocus, "the focus stays on the opener")
     }
 
     function test_formulaTileOpensTheFormulaScreen() {

@@ -73,14 +73,19 @@ Page {
         repetitionsSheet.open()
     }
 
-    function _showJournal() {
+    // The other pages load on their first opening: start-up does not load
+    // what only they use (the file dialogs' module).
+    function _push(page) {
         if (root.StackView.view)
-            root.StackView.view.push(journalScreen)
+            root.StackView.view.push(Qt.resolvedUrl(page))
+    }
+
+    function _showJournal() {
+        _push("JournalScreen.qml")
     }
 
     function _showFormulaPicker() {
-        if (root.StackView.view)
-            root.StackView.view.push(formulaScreen)
+        _push("FormulaSelectionScreen.qml")
     }
 
     background: Rectangle { color: Theme.zen.background }
@@ -235,10 +240,7 @@ Page {
         radius: 24
         ripple: true
         Accessible.name: "Despre Vestrana"
-        onTap: {
-            if (root.StackView.view)
-                root.StackView.view.push(aboutScreen)
-        }
+        onTap: root._push("AboutScreen.qml")
 
         ZenIcon {
             anchors.centerIn: parent
@@ -267,7 +269,9 @@ Page {
 
             Column {
                 id: idle
-                width: scroller.width
+                // The width the layout gives the scroller, known before the
+                // layout's first pass: the texts are laid out once, not twice.
+                width: idleView.width
                 // Centred in the space above the play button while it fits.
                 y: Math.max(0, (scroller.height - implicitHeight) / 2)
                 topPadding: root.compact ? Theme.zen.spacingMd : Theme.zen.spacingXl
@@ -535,74 +539,74 @@ Page {
         Accessible.name: root.statusText
     }
 
-    Component {
-        id: formulaScreen
-        FormulaSelectionScreen {}
-    }
-
-    Component {
-        id: aboutScreen
-        AboutScreen {}
-    }
-
-    Component {
-        id: journalScreen
-        JournalScreen {}
-    }
-
-    SoundSheet {
+    // The sheets and the wheel are made on their first opening, not at start.
+    ZenLazyPopup {
         id: soundSheet
-        objectName: "soundSheet"
+        host: root
+        SoundSheet { objectName: "soundSheet" }
     }
 
-    ZenBottomSheet {
+    ZenLazyPopup {
         id: durationSheet
-        objectName: "durationSheet"
-        title: "Alege durata"
+        host: root
 
-        DurationPickerContent {
-            width: parent.width
-            selectedDurationUs: root.config.cycleDurationUs
-            onSelected: (durationUs) => {
-                SessionConfigNotifier.updateDurationUs(durationUs)
-                durationSheet.close()
+        ZenBottomSheet {
+            objectName: "durationSheet"
+            title: "Alege durata"
+
+            DurationPickerContent {
+                width: parent.width
+                selectedDurationUs: root.config.cycleDurationUs
+                onSelected: (durationUs) => {
+                    SessionConfigNotifier.updateDurationUs(durationUs)
+                    durationSheet.close()
+                }
             }
         }
     }
 
-    ZenBottomSheet {
+    ZenLazyPopup {
         id: repetitionsSheet
-        objectName: "repetitionsSheet"
-        title: "Repetări"
+        host: root
 
-        // The wheel opens once the sheet is gone, never on top of it.
-        property bool customRequested: false
-        onClosed: {
-            if (!customRequested)
-                return
-            customRequested = false
-            customPicker.openWith(root.config.repetitions)
-        }
+        ZenBottomSheet {
+            id: repetitionsPopup
+            objectName: "repetitionsSheet"
+            title: "Repetări"
 
-        RepetitionsPickerContent {
-            width: parent.width
-            currentValue: root.config.repetitions
-            onSelected: (value) => {
-                SessionConfigNotifier.updateRepetitions(value)
-                repetitionsSheet.close()
+            // The wheel opens once the sheet is gone, never on top of it.
+            property bool customRequested: false
+            onClosed: {
+                if (!customRequested)
+                    return
+                customRequested = false
+                customPicker.make().openWith(root.config.repetitions)
             }
-            onCustomTap: {
-                repetitionsSheet.customRequested = true
-                // The wheel hands the focus back to what opened the sheet.
-                customPicker.returnFocus = repetitionsSheet.returnFocus
-                repetitionsSheet.close()
+
+            RepetitionsPickerContent {
+                width: parent.width
+                currentValue: root.config.repetitions
+                onSelected: (value) => {
+                    SessionConfigNotifier.updateRepetitions(value)
+                    repetitionsPopup.close()
+                }
+                onCustomTap: {
+                    repetitionsPopup.customRequested = true
+                    // The wheel hands the focus back to what opened the sheet.
+                    customPicker.make().returnFocus = repetitionsPopup.returnFocus
+                    repetitionsPopup.close()
+                }
             }
         }
     }
 
-    CustomRepetitionsPicker {
+    ZenLazyPopup {
         id: customPicker
-        objectName: "customRepetitionsPicker"
-        onConfirmed: (value) => SessionConfigNotifier.updateRepetitions(value)
+        host: root
+
+        CustomRepetitionsPicker {
+            objectName: "customRepetitionsPicker"
+            onConfirmed: (value) => SessionConfigNotifier.updateRepetitions(value)
+        }
     }
 }
