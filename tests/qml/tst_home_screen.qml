@@ -237,6 +237,17 @@ TestCase {
         }
     }
 
+    // The corner buttons answer a click, though the idle view's scroller spans the page under them.
+    function test_cornerButtonsAnswerTheMouse() {
+        mouseClick(item("soundButton"))
+        tryCompare(item("soundSheet"), "opened", true)
+        keyClick(Qt.Key_Escape)
+        tryCompare(item("soundSheet"), "visible", false)
+        mouseClick(item("aboutButton"))
+        tryCompare(stack, "depth", 2)
+        compare(stack.currentItem.objectName, "aboutScreen")
+    }
+
     function test_formulaTileOpensTheFormulaScreen() {
         mouseClick(item("formulaTile"))
         compare(stack.depth, 2)

@@ -206,9 +206,11 @@ Page {
             completionView.item.focusBackButton()
     }
 
-    // The mix, from the idle view and during a session.
+    // The mix, from the idle view and during a session. Above the views, which
+    // span the whole page and would otherwise take its clicks.
     ZenPressable {
         objectName: "soundButton"
+        z: 1
         visible: root.view === HomeScreen.Idle || root.view === HomeScreen.Playback
         anchors.top: parent.top
         anchors.right: aboutButton.visible ? aboutButton.left : parent.right
@@ -231,6 +233,7 @@ Page {
     ZenPressable {
         id: aboutButton
         objectName: "aboutButton"
+        z: 1
         visible: root.view === HomeScreen.Idle
         anchors.top: parent.top
         anchors.right: parent.right
