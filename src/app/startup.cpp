@@ -6,6 +6,7 @@
 #include "journal/journal.h"
 #include "journal/session_logger.h"
 #include "platform/deferred_audio_player.h"
+#include "platform/graphics_warm_up.h"
 #include "platform/json_preferences_store.h"
 #include "platform/media_module.h"
 #include "platform/mpris_media_session.h"
@@ -19,10 +20,12 @@
 #include "services/blessing_audio_handler.h"
 #include "services/playback_controls.h"
 
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLoggingCategory>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTimer>
@@ -32,6 +35,24 @@
 Q_LOGGING_CATEGORY(lcStartup, "Startup")
 
 namespace vestrana {
+
+namespace {
+
+// Loads the types of a component on the engine's loader thread while this
+// thread stays free to answer it (plugins are initialised here), then
+// returns. A load of the same component afterwards finds them ready.
+void loadTypesAhead(QQmlEngine &engine, const QUrl &url)
+{
+    QQmlComponent types(&engine);
+    types.loadUrl(url, QQmlComponent::Asynchronous);
+    if (!types.isLoading())
+        return;
+    QEventLoop loop;
+    QObject::connect(&types, &QQmlComponent::statusChanged, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+} // namespace
 
 int runApplication(int argc, char **argv)
 {
@@ -55,6 +76,9 @@ int runApplication(int argc, char **argv)
     SingleInstance instance;
     if (instance.claim() == SingleInstance::Role::Secondary)
         return 0;
+
+    // The OpenGL driver loads on a side thread while the QML types load.
+    GraphicsWarmUp graphicsWarmUp(QGuiApplication::platformName());
 
     // Portrait lock is a phone concern; a desktop window opens portrait instead.
 
@@ -89,7 +113,10 @@ int runApplication(int argc, char **argv)
     container.attach(&engine);
     // Qt 6.4 does not search the resource path that the module is compiled into.
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Vestrana/qml/VestranaApp.qml")));
+    const QUrl rootUrl(QStringLiteral("qrc:/qt/qml/Vestrana/qml/VestranaApp.qml"));
+    loadTypesAhead(engine, rootUrl);
+    graphicsWarmUp.finish();
+    engine.load(rootUrl);
     auto *window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
     if (!window) {
         qCCritical(lcStartup) << "Failed to load the root component";
