@@ -49,14 +49,12 @@ ApplicationWindow {
     ZenLazyPopup {
         id: closeDialog
         host: window.contentItem
-
-        CloseSessionDialog {
-            objectName: "closeSessionDialog"
-            onAccepted: {
-                window._closeConfirmed = true
-                window.close()
-            }
-        }
+        source: Qt.resolvedUrl("components/CloseSessionDialog.qml")
+        properties: ({ objectName: "closeSessionDialog" })
+        onMade: (dialog) => dialog.accepted.connect(() => {
+            window._closeConfirmed = true
+            window.close()
+        })
     }
 
     StackView {
@@ -71,7 +69,8 @@ ApplicationWindow {
     ZenLazyPopup {
         id: shortcutsSheet
         host: window.contentItem
-        ShortcutsSheet { objectName: "shortcutsSheet" }
+        source: Qt.resolvedUrl("components/ShortcutsSheet.qml")
+        properties: ({ objectName: "shortcutsSheet" })
     }
 
     Shortcut {

@@ -90,19 +90,6 @@ Page {
 
     background: Rectangle { color: Theme.zen.background }
 
-    // The name at the top of the idle and playback views, shrunk to the width, never grown.
-    component Header: ZenText {
-        horizontalAlignment: Text.AlignHCenter
-        text: "VESTRANA"
-        role: ZenText.LargeTitle
-        font.letterSpacing: root.narrow ? 2 : 4
-        fontSizeMode: Text.HorizontalFit
-        minimumPixelSize: 8
-        // Named as shown, so voice control finds it by what it reads.
-        Accessible.role: Accessible.Heading
-        Accessible.name: "Vestrana"
-    }
-
     // Keyboard: Space pauses or resumes, Escape does what the stop button or
     // "Înapoi" does. Only while this page is on top, so Escape still closes the
     // formula screen, sheets and dialogs.
@@ -281,9 +268,10 @@ Page {
                 bottomPadding: Theme.zen.spacingSm
                 spacing: root.gap
 
-                Header {
+                AppHeader {
                     objectName: "header"
                     width: parent.width
+                    narrow: root.narrow
                     Accessible.description: "aplicație pentru vestrana"
                 }
 
@@ -372,132 +360,8 @@ Page {
         anchors.horizontalCenter: parent.horizontalCenter
         width: root.bodyWidth
         anchors.bottomMargin: root.compact ? Theme.zen.spacingLg : Theme.zen.spacingXl
-        sourceComponent: ColumnLayout {
-            readonly property Item primary: pauseButton
-            spacing: root.gap
-
-            Header {
-                objectName: "playbackHeader"
-                Layout.fillWidth: true
-                topPadding: root.compact ? Theme.zen.spacingMd : Theme.zen.spacingXl
-                Accessible.description: "sesiune în desfășurare"
-            }
-
-            // The running session, centred in the height the header and buttons leave.
-            Item {
-                Layout.fillWidth: true
-                Layout.fillHeight: true
-
-                ColumnLayout {
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: parent.width
-                    height: Math.min(parent.height, implicitHeight)
-                    spacing: root.compact ? Theme.zen.spacingLg : Theme.zen.spacingXl
-
-                    ZenCycleCounter {
-                        objectName: "cycleCounter"
-                        Layout.alignment: Qt.AlignHCenter
-                    }
-
-                    Loader {
-                        objectName: "formulaStatus"
-                        active: root._phase === PlaybackPhase.Formula
-                                || root._phase === PlaybackPhase.ThanksgivingFormula
-                        visible: active
-                        Layout.fillWidth: true
-                        Layout.fillHeight: true
-                        Layout.preferredHeight: item ? item.implicitHeight : 0
-                        Layout.maximumHeight: item ? item.implicitHeight : 0
-                        sourceComponent: formulaStatus
-                    }
-
-                    ZenProgressDisplay {
-                        objectName: "progressDisplay"
-                        Layout.alignment: Qt.AlignHCenter
-                        visible: _shown && root._phase !== PlaybackPhase.ThanksgivingFormula
-                    }
-                }
-            }
-
-            Row {
-                Layout.alignment: Qt.AlignHCenter
-                spacing: root.compact ? Theme.zen.spacingLg : Theme.zen.spacingXl
-
-                ZenStopButton {
-                    objectName: "stopButton"
-                    anchors.verticalCenter: parent.verticalCenter
-                    size: root.compact ? 48 : 56
-                    onPressed: root._handleStopTap()
-                }
-
-                ZenPlayButton {
-                    id: pauseButton
-                    objectName: "pauseButton"
-                    size: root.compact ? 80 : 100
-                    onPressed: root._handlePlayPauseTap()
-                }
-            }
-
-            ZenSoundFailureLine {
-                objectName: "playbackFailureLine"
-                Layout.fillWidth: true
-                visible: root._soundFailed
-                retryLabel: pauseButton.Accessible.name
-            }
-        }
-    }
-
-    // What is being spoken: the thanksgiving line, or the formula's name and
-    // its scrolling text (a shorter panel when the height runs out).
-    Component {
-        id: formulaStatus
-
-        ColumnLayout {
-            spacing: Theme.zen.spacingSm
-            readonly property bool thanksgiving: root._phase === PlaybackPhase.ThanksgivingFormula
-            readonly property string displayValue:
-                FormulaCatalogue.displayValue(root.config.formulaId, root.config.isMale,
-                                              RecordingsNotifier.recordings)
-            readonly property bool named: !thanksgiving && root.config.hasFormula
-                                          && displayValue !== FormulaCatalogue.noFormula
-
-            ZenText {
-                objectName: "formulaStatusText"
-                Layout.fillWidth: true
-                horizontalAlignment: Text.AlignHCenter
-                text: parent.thanksgiving ? "Se redă formula de mulțumire..." : "Se redă formula..."
-                color: Theme.zen.accent
-                wrapMode: Text.Wrap
-                Accessible.role: Accessible.StaticText
-                Accessible.name: text
-            }
-
-            ZenText {
-                objectName: "formulaName"
-                visible: parent.named
-                Layout.fillWidth: true
-                horizontalAlignment: Text.AlignHCenter
-                text: parent.displayValue
-                role: ZenText.LargeBody
-                color: Theme.zen.textSecondary
-                wrapMode: Text.Wrap
-                Accessible.role: Accessible.StaticText
-                Accessible.name: text.replace(/\n/g, " ")
-            }
-
-            Loader {
-                active: parent.named
-                visible: active
-                Layout.fillWidth: true
-                Layout.fillHeight: true
-                Layout.topMargin: Theme.zen.spacingSm
-                Layout.minimumHeight: Math.min(96, Layout.preferredHeight)
-                Layout.preferredHeight: item ? item.implicitHeight : 0
-                Layout.maximumHeight: Layout.preferredHeight
-                sourceComponent: ZenFormulaText { objectName: "formulaText" }
-            }
-        }
+        // Loaded by URL: the page's first frame does not load what only a session shows.
+        Component.onCompleted: setSource("PlaybackView.qml", { home: root })
     }
 
     Loader {
@@ -505,7 +369,7 @@ Page {
         objectName: "completionView"
         active: root.view === HomeScreen.Completion
         anchors.fill: parent
-        sourceComponent: ZenSessionComplete { objectName: "sessionComplete" }
+        Component.onCompleted: setSource("../components/ZenSessionComplete.qml", { objectName: "sessionComplete" })
     }
 
     // What the session is doing now, in words: a status line whose name
@@ -546,70 +410,34 @@ Page {
     ZenLazyPopup {
         id: soundSheet
         host: root
-        SoundSheet { objectName: "soundSheet" }
+        source: Qt.resolvedUrl("../components/SoundSheet.qml")
+        properties: ({ objectName: "soundSheet" })
     }
 
     ZenLazyPopup {
         id: durationSheet
         host: root
-
-        ZenBottomSheet {
-            objectName: "durationSheet"
-            title: "Alege durata"
-
-            DurationPickerContent {
-                width: parent.width
-                selectedDurationUs: root.config.cycleDurationUs
-                onSelected: (durationUs) => {
-                    SessionConfigNotifier.updateDurationUs(durationUs)
-                    durationSheet.close()
-                }
-            }
-        }
+        source: Qt.resolvedUrl("../components/DurationSheet.qml")
+        properties: ({ objectName: "durationSheet" })
     }
 
     ZenLazyPopup {
         id: repetitionsSheet
         host: root
-
-        ZenBottomSheet {
-            id: repetitionsPopup
-            objectName: "repetitionsSheet"
-            title: "Repetări"
-
-            // The wheel opens once the sheet is gone, never on top of it.
-            property bool customRequested: false
-            onClosed: {
-                if (!customRequested)
-                    return
-                customRequested = false
-                customPicker.make().openWith(root.config.repetitions)
-            }
-
-            RepetitionsPickerContent {
-                width: parent.width
-                currentValue: root.config.repetitions
-                onSelected: (value) => {
-                    SessionConfigNotifier.updateRepetitions(value)
-                    repetitionsPopup.close()
-                }
-                onCustomTap: {
-                    repetitionsPopup.customRequested = true
-                    // The wheel hands the focus back to what opened the sheet.
-                    customPicker.make().returnFocus = repetitionsPopup.returnFocus
-                    repetitionsPopup.close()
-                }
-            }
+        source: Qt.resolvedUrl("../components/RepetitionsSheet.qml")
+        properties: ({ objectName: "repetitionsSheet" })
+        onMade: (sheet) => {
+            // The wheel hands the focus back to what opened the sheet.
+            sheet.customChosen.connect((returnFocus) => { customPicker.make().returnFocus = returnFocus })
+            sheet.customWanted.connect(() => customPicker.make().openWith(root.config.repetitions))
         }
     }
 
     ZenLazyPopup {
         id: customPicker
         host: root
-
-        CustomRepetitionsPicker {
-            objectName: "customRepetitionsPicker"
-            onConfirmed: (value) => SessionConfigNotifier.updateRepetitions(value)
-        }
+        source: Qt.resolvedUrl("../components/CustomRepetitionsPicker.qml")
+        properties: ({ objectName: "customRepetitionsPicker" })
+        onMade: (picker) => picker.confirmed.connect((value) => SessionConfigNotifier.updateRepetitions(value))
     }
 }

@@ -1,0 +1,138 @@
+import QtQuick
+import QtQuick.Layouts
+import Vestrana
+
+// The home page's view of a running session: the counter, what is being
+// spoken, the progress, and stop and pause. Loaded when a session starts, so
+// start-up does not load the types only a session shows.
+ColumnLayout {
+    id: view
+
+    required property HomeScreen home
+    readonly property Item primary: pauseButton
+
+    spacing: view.home.gap
+
+    AppHeader {
+        objectName: "playbackHeader"
+        Layout.fillWidth: true
+        narrow: view.home.narrow
+        topPadding: view.home.compact ? Theme.zen.spacingMd : Theme.zen.spacingXl
+        Accessible.description: "sesiune în desfășurare"
+    }
+
+    // The running session, centred in the height the header and buttons leave.
+    Item {
+        Layout.fillWidth: true
+        Layout.fillHeight: true
+
+        ColumnLayout {
+            anchors.horizontalCenter: parent.horizontalCenter
+            anchors.verticalCenter: parent.verticalCenter
+            width: parent.width
+            height: Math.min(parent.height, implicitHeight)
+            spacing: view.home.compact ? Theme.zen.spacingLg : Theme.zen.spacingXl
+
+            ZenCycleCounter {
+                objectName: "cycleCounter"
+                Layout.alignment: Qt.AlignHCenter
+            }
+
+            Loader {
+                objectName: "formulaStatus"
+                active: view.home._phase === PlaybackPhase.Formula
+                        || view.home._phase === PlaybackPhase.ThanksgivingFormula
+                visible: active
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                Layout.preferredHeight: item ? item.implicitHeight : 0
+                Layout.maximumHeight: item ? item.implicitHeight : 0
+                sourceComponent: formulaStatus
+            }
+
+            ZenProgressDisplay {
+                objectName: "progressDisplay"
+                Layout.alignment: Qt.AlignHCenter
+                visible: _shown && view.home._phase !== PlaybackPhase.ThanksgivingFormula
+            }
+        }
+    }
+
+    Row {
+        Layout.alignment: Qt.AlignHCenter
+        spacing: view.home.compact ? Theme.zen.spacingLg : Theme.zen.spacingXl
+
+        ZenStopButton {
+            objectName: "stopButton"
+            anchors.verticalCenter: parent.verticalCenter
+            size: view.home.compact ? 48 : 56
+            onPressed: view.home._handleStopTap()
+        }
+
+        ZenPlayButton {
+            id: pauseButton
+            objectName: "pauseButton"
+            size: view.home.compact ? 80 : 100
+            onPressed: view.home._handlePlayPauseTap()
+        }
+    }
+
+    ZenSoundFailureLine {
+        objectName: "playbackFailureLine"
+        Layout.fillWidth: true
+        visible: view.home._soundFailed
+        retryLabel: pauseButton.Accessible.name
+    }
+
+    // What is being spoken: the thanksgiving line, or the formula's name and
+    // its scrolling text (a shorter panel when the height runs out).
+    Component {
+        id: formulaStatus
+
+        ColumnLayout {
+            spacing: Theme.zen.spacingSm
+            readonly property bool thanksgiving: view.home._phase === PlaybackPhase.ThanksgivingFormula
+            readonly property string displayValue:
+                FormulaCatalogue.displayValue(view.home.config.formulaId, view.home.config.isMale,
+                                              RecordingsNotifier.recordings)
+            readonly property bool named: !thanksgiving && view.home.config.hasFormula
+                                          && displayValue !== FormulaCatalogue.noFormula
+
+            ZenText {
+                objectName: "formulaStatusText"
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignHCenter
+                text: parent.thanksgiving ? "Se redă formula de mulțumire..." : "Se redă formula..."
+                color: Theme.zen.accent
+                wrapMode: Text.Wrap
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+
+            ZenText {
+                objectName: "formulaName"
+                visible: parent.named
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignHCenter
+                text: parent.displayValue
+                role: ZenText.LargeBody
+                color: Theme.zen.textSecondary
+                wrapMode: Text.Wrap
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text.replace(/\n/g, " ")
+            }
+
+            Loader {
+                active: parent.named
+                visible: active
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                Layout.topMargin: Theme.zen.spacingSm
+                Layout.minimumHeight: Math.min(96, Layout.preferredHeight)
+                Layout.preferredHeight: item ? item.implicitHeight : 0
+                Layout.maximumHeight: Layout.preferredHeight
+                sourceComponent: ZenFormulaText { objectName: "formulaText" }
+            }
+        }
+    }
+}
