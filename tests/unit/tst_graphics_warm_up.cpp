@@ -11,13 +11,15 @@ using namespace vestrana;
 
 namespace {
 
-// Whether an OpenGL driver of Mesa's (or any DRI driver) is mapped into this process.
+// Whether Mesa's OpenGL driver is mapped into this process: a DRI driver
+// (swrast_dri.so and the like), or the single libgallium of newer Mesa.
 bool driverMapped()
 {
     QFile maps(QStringLiteral("/proc/self/maps"));
     if (!maps.open(QIODevice::ReadOnly))
         return false;
-    return maps.readAll().contains("_dri.so");
+    const QByteArray mapped = maps.readAll();
+    return mapped.contains("_dri.so") || mapped.contains("/libgallium");
 }
 
 } // namespace
