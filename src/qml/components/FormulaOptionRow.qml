@@ -1,7 +1,7 @@
 import QtQuick
 import Vestrana
 
-// One selectable option: a radio mark, a title and a subtitle under it.
+// One selectable option: a radio mark, a title and, when given, a subtitle under it.
 ZenPressable {
     id: root
 
@@ -9,12 +9,13 @@ ZenPressable {
     property string subtitle
     property bool selected
 
-    implicitHeight: Math.max(64, texts.implicitHeight + 2 * Theme.zen.spacingMd)
+    implicitHeight: subtitle !== "" ? Math.max(64, texts.implicitHeight + 2 * Theme.zen.spacingMd)
+                                    : Math.max(48, texts.implicitHeight + 2 * Theme.zen.spacingSm)
     radius: 12
     ripple: true
 
     Accessible.role: Accessible.RadioButton
-    Accessible.name: title + ", " + subtitle
+    Accessible.name: subtitle !== "" ? title + ", " + subtitle : title
     Accessible.checkable: true
     Accessible.checked: selected
 
@@ -45,6 +46,7 @@ ZenPressable {
         }
         ZenText {
             objectName: "optionSubtitle"
+            visible: text !== ""
             width: parent.width
             text: root.subtitle
             role: ZenText.SmallBody

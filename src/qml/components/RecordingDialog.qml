@@ -187,42 +187,13 @@ ZenBottomSheet {
         }
     }
 
-    // One microphone of the choice: a radio mark and its name.
-    component InputRow: ZenPressable {
-        id: row
+    // One microphone of the choice; the arrow keys choose as they move.
+    component InputRow: FormulaOptionRow {
         property string deviceId
-        property string name
-        readonly property bool selected: InputDeviceNotifier.state.activeId === deviceId
-
-        implicitHeight: Math.max(48, rowText.implicitHeight + 2 * Theme.zen.spacingSm)
-        radius: 12
-        ripple: true
+        selected: InputDeviceNotifier.state.activeId === deviceId
         selectOnArrow: true
         activeFocusOnTab: selected || activeFocus
-        Accessible.role: Accessible.RadioButton
-        Accessible.name: name
-        Accessible.checkable: true
-        Accessible.checked: selected
         onTap: InputDeviceNotifier.choose(deviceId)
-
-        ZenRadio {
-            id: rowRadio
-            anchors.left: parent.left
-            anchors.leftMargin: Theme.zen.spacingMd
-            anchors.verticalCenter: parent.verticalCenter
-            selected: row.selected
-        }
-        ZenText {
-            id: rowText
-            anchors.left: rowRadio.right
-            anchors.leftMargin: Theme.zen.spacingMd
-            anchors.right: parent.right
-            anchors.rightMargin: Theme.zen.spacingMd
-            anchors.verticalCenter: parent.verticalCenter
-            text: row.name
-            wrapMode: Text.Wrap
-            Accessible.ignored: true
-        }
     }
 
     component CentredText: ZenText {
@@ -274,7 +245,7 @@ ZenBottomSheet {
                     width: parent.width
                     arrowScope: inputChoice
                     deviceId: ""
-                    name: "Microfonul implicit al sistemului"
+                    title: "Microfonul implicit al sistemului"
                 }
                 Repeater {
                     model: InputDeviceNotifier.state.devices
@@ -284,7 +255,7 @@ ZenBottomSheet {
                         width: inputChoice.width
                         arrowScope: inputChoice
                         deviceId: modelData.id
-                        name: modelData.name
+                        title: modelData.name
                     }
                 }
             }
