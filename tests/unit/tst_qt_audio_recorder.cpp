@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <sys/resource.h>
@@ -285,7 +286,16 @@ private slots:
         if (!load.waitForFinished(5000) || load.exitCode() != 0)
             QSKIP("The audio server cannot add a second input (pactl failed)");
         const QString module = QString::fromUtf8(load.readAllStandardOutput()).trimmed();
-        auto unload = qScopeGuard([module] { pactl({u"unload-module"_qs, module}); });
+        // Qt hears of the removal on its audio thread; the test waits for it, so
+        // the news is not still travelling while the process tears Qt down.
+        auto unload = qScopeGuard([module] {
+            pactl({u"unload-module"_qs, module});
+            (void)QTest::qWaitFor([] {
+                const QList<QAudioDevice> inputs = QMediaDevices::audioInputs();
+                return std::none_of(inputs.cbegin(), inputs.cend(),
+                                    [](const QAudioDevice &d) { return d.id() == "vestrana_silent_mic"; });
+            }, 5000);
+        });
 
         QtAudioRecorder recorder;
         const auto listed = [&] {
