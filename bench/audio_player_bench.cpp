@@ -2,8 +2,8 @@
 // consecutive sources (loaded and played from the completion event, as the
 // session player does) and the CPU time spent while one source plays.
 // Needs PULSE_SERVER pointing at tests/support/pulse-test-server.
+#include "audio/backend/qt_audio_player.h"
 #include "audio_fixtures.h"
-#include "media/qt_audio_player.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

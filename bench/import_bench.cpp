@@ -2,8 +2,8 @@
 // time and peak memory with ffmpeg transcoding the same file to the same
 // format; then times the refusal of 1 GiB files that must not be read whole.
 // See README.md.
-#include "media/ffmpeg_audio_importer.h"
-#include "services/recording_service.h"
+#include "audio/backend/ffmpeg_audio_importer.h"
+#include "audio/recording_service.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

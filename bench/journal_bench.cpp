@@ -3,15 +3,15 @@
 // Usage: journal_bench seed FILE N      writes N finished sessions into FILE
 //        journal_bench size             bytes per session, two ways
 //        journal_bench screen FILE [runs]  first frame after each screen's push (needs a display)
+#include "app/entries.h"
+#include "app/provider_container.h"
+#include "audio/blessing_audio_handler.h"
+#include "audio/deferred_audio_player.h"
+#include "audio/media_module.h"
 #include "journal/journal.h"
-#include "journal/journal_store.h"
-#include "platform/deferred_audio_player.h"
-#include "platform/json_preferences_store.h"
-#include "platform/media_module.h"
-#include "providers/audio_handler_provider.h"
-#include "providers/provider_container.h"
-#include "providers/session_provider.h"
-#include "services/blessing_audio_handler.h"
+#include "storage/journal_store.h"
+#include "storage/json_preferences_store.h"
+#include "ui/session_config_notifier.h"
 
 #include <QDir>
 #include <QElapsedTimer>

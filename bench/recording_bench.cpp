@@ -1,8 +1,8 @@
 // Records the default input with QtAudioRecorder (AAC-LC, 128 kbit/s mono
 // .m4a) and reports the process's CPU time while a take runs and the time
 // from stop() to the finished file. See README.md.
-#include "media/qt_audio_recorder.h"
-#include "services/recording_service.h"
+#include "audio/backend/qt_audio_recorder.h"
+#include "audio/recording_service.h"
 
 #include <QAudioDevice>
 #include <QCoreApplication>

@@ -1,9 +1,9 @@
 // The preferences file as anything may have left it: it is read without a
 // crash; readable contents come back unchanged after the store rewrites
 // them; unreadable contents are kept aside byte for byte.
-#include "models/recording_list_json.h"
-#include "platform/json_preferences_store.h"
-#include "services/preferences_service.h"
+#include "core/recording_list_json.h"
+#include "storage/json_preferences_store.h"
+#include "storage/preferences_service.h"
 
 #include <QCoreApplication>
 #include <QFile>

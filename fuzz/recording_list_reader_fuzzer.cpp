@@ -1,7 +1,7 @@
 // The stored recordings list as anything may have left it: it is read
 // without a crash, and a readable list written and read again (through the
 // UTF-8 of the preferences file) gives the same recordings and the same text.
-#include "models/recording_list_json.h"
+#include "core/recording_list_json.h"
 
 #include <QCoreApplication>
 #include <cstdint>

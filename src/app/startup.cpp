@@ -1,24 +1,22 @@
 #include "app/startup.h"
 
 #include "app/command_line.h"
+#include "app/entries.h"
 #include "app/first_frame_probe.h"
-#include "platform/completion_notifier.h"
+#include "app/graphics_warm_up.h"
+#include "app/quit_signals.h"
+#include "app/root_scope.h"
+#include "audio/blessing_audio_handler.h"
+#include "audio/deferred_audio_player.h"
+#include "audio/media_module.h"
+#include "desktop/completion_notifier.h"
+#include "desktop/mpris_media_session.h"
+#include "desktop/single_instance.h"
+#include "desktop/sleep_inhibitor.h"
+#include "desktop/window_geometry.h"
 #include "journal/journal.h"
 #include "journal/session_logger.h"
-#include "platform/deferred_audio_player.h"
-#include "platform/graphics_warm_up.h"
-#include "platform/json_preferences_store.h"
-#include "platform/media_module.h"
-#include "platform/mpris_media_session.h"
-#include "platform/single_instance.h"
-#include "platform/sleep_inhibitor.h"
-#include "platform/window_geometry.h"
-#include "providers/audio_handler_provider.h"
-#include "providers/provider_container.h"
-#include "providers/session_provider.h"
-#include "providers/sound_mix_provider.h"
-#include "services/blessing_audio_handler.h"
-#include "services/playback_controls.h"
+#include "storage/json_preferences_store.h"
 
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -82,35 +80,37 @@ int runApplication(int argc, char **argv)
 
     // Portrait lock is a phone concern; a desktop window opens portrait instead.
 
-    auto store = JsonPreferencesStore::open(JsonPreferencesStore::defaultFilePath());
-
     // The one session player, registered with the desktop's media controls;
     // without them sessions still play inside the app.
-    BlessingAudioHandler::setPlayerFactory(
-        [] { return std::make_unique<DeferredAudioPlayer>(&media_module::createAudioPlayer); });
-    MprisMediaSession mediaSession;
-    if (const auto error = mediaSession.initialize([] { return BlessingAudioHandler::instance(); })) {
+    auto store = JsonPreferencesStore::open(JsonPreferencesStore::defaultFilePath());
+    auto player = std::make_unique<BlessingAudioHandler>(
+        std::make_unique<DeferredAudioPlayer>(&media_module::createAudioPlayer));
+    auto mediaSession = std::make_unique<MprisMediaSession>();
+    MprisMediaSession *mpris = mediaSession.get();
+    if (const auto error = mediaSession->initialize([handler = player.get()] { return handler; })) {
         std::fprintf(stderr, "Warning: %s initialization failed, background playback disabled: %s\n",
-                     qPrintable(mediaSession.name()), qPrintable(*error));
+                     qPrintable(mediaSession->name()), qPrintable(*error));
     }
-    BlessingAudioHandler *handler = BlessingAudioHandler::instance();
 
-    ProviderContainer container;
-    container.overrideWithUnowned<PreferencesStore>(sharedPreferencesProvider, store.get());
-    container.overrideWithUnowned<BlessingAudioHandler>(audioHandlerProvider, handler);
-    connectSoundMix(handler, container.read(soundMixProvider));
+    // Owns everything from here on and tears it down before the application object goes.
+    RootScope root(std::move(store), std::move(player));
+    root.setMediaSession(std::move(mediaSession));
+    BlessingAudioHandler *handler = root.player();
+    ProviderContainer &container = root.container();
 
-    // The desktop's play starts a session when none runs, as the play button does.
-    handler->setIdleStart([&container] { container.read(playbackControlsProvider)->startConfiguredSession(); });
-
-    // Every session goes into the practice journal, opened on its own thread.
-    container.read(sessionLoggerProvider);
+    // Logout and a terminal's Ctrl+C end the app the orderly way, the running
+    // session written as interrupted at once.
+    QuitSignals quitSignals;
+    QObject::connect(&quitSignals, &QuitSignals::received, &app, [&root] {
+        root.endSession(RootScope::SessionEnd::Interrupted);
+        QCoreApplication::quit();
+    });
 
     SleepInhibitor inhibitor;
     QObject::connect(handler, &BlessingAudioHandler::playbackStateStream, &inhibitor, &SleepInhibitor::onPlaybackState);
 
     QQmlApplicationEngine engine;
-    container.attach(&engine);
+    root.attach(engine);
     // Qt 6.4 does not search the resource path that the module is compiled into.
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     const QUrl rootUrl(QStringLiteral("qrc:/qt/qml/Vestrana/qml/VestranaApp.qml"));
@@ -124,7 +124,7 @@ int runApplication(int argc, char **argv)
     }
     installFirstFrameProbe(engine);
 
-    WindowGeometry geometry(window, store.get());
+    WindowGeometry geometry(window, root.preferences());
     geometry.restore();
     const auto bringToFront = [window] {
         window->show();
@@ -139,7 +139,7 @@ int runApplication(int argc, char **argv)
                              qputenv("XDG_ACTIVATION_TOKEN", token.toUtf8());
                          bringToFront();
                      });
-    QObject::connect(&mediaSession, &MprisMediaSession::raiseRequested, window, bringToFront);
+    QObject::connect(mpris, &MprisMediaSession::raiseRequested, window, bringToFront);
 
     // A session that ends behind other windows is announced by the desktop.
     CompletionNotifier completionNotifier([window] { return window->isActive(); });
@@ -154,7 +154,7 @@ int runApplication(int argc, char **argv)
                      static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
     QTimer::singleShot(2000, journal, &Journal::open);
 
-    // The engine is destroyed before the container, so QML never outlives the entries.
+    // The engine goes before the root scope, so QML never outlives the entries.
     return app.exec();
 }
 

@@ -1,9 +1,8 @@
 #include "journal/journal.h"
 
+#include "core/journal_text.h"
 #include "journal/journal_list_model.h"
-#include "journal/journal_text.h"
-#include "platform/preferences_store.h"
-#include "providers/session_provider.h"
+#include "storage/preferences_store.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -16,24 +15,6 @@
 Q_LOGGING_CATEGORY(lcJournal, "Journal")
 
 namespace vestrana {
-
-const Provider<Journal> journalProvider{
-    QStringLiteral("journalProvider"),
-    [](ProviderContainer &c) {
-        // Start-up opens it once the window is drawn.
-        return std::make_shared<Journal>(JournalStore::defaultFilePath(), c.read(sharedPreferencesProvider),
-                                         JournalStore::Options{}, Journal::Opening::OnRequest);
-    },
-};
-
-Journal *Journal::create(QQmlEngine *qmlEngine, QJSEngine *)
-{
-    auto *container = ProviderContainer::of(qmlEngine);
-    Q_ASSERT_X(container, "Journal::create", "no state container attached to the QML engine");
-    auto *journal = container->read(journalProvider);
-    QJSEngine::setObjectOwnership(journal, QJSEngine::CppOwnership);
-    return journal;
-}
 
 Journal::Journal(QString filePath, PreferencesStore *preferences, JournalStore::Options options, Opening opening,
                  QObject *parent)

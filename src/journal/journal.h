@@ -1,10 +1,9 @@
 #pragma once
 
-#include "journal/journal_entry.h"
+#include "core/journal_entry.h"
+#include "core/journal_stats.h"
 #include "journal/journal_list_model.h"
-#include "journal/journal_stats.h"
-#include "journal/journal_store.h"
-#include "providers/provider_container.h"
+#include "storage/journal_store.h"
 
 #include <QDate>
 #include <QList>
@@ -132,7 +131,5 @@ private:
     std::optional<JournalSummary> m_summary;
     QDate m_summaryDate;
 };
-
-extern const Provider<Journal> journalProvider;
 
 } // namespace vestrana

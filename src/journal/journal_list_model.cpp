@@ -1,6 +1,6 @@
 #include "journal/journal_list_model.h"
 
-#include "journal/journal_text.h"
+#include "core/journal_text.h"
 
 #include <QDateTime>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "journal/journal_entry.h"
+#include "core/journal_entry.h"
 
 #include <QAbstractListModel>
 #include <QTimeZone>

@@ -1,9 +1,6 @@
 #include "journal/session_logger.h"
 
-#include "models/formula.h"
-#include "providers/audio_handler_provider.h"
-#include "services/blessing_audio_handler.h"
-#include "services/playback_controls.h"
+#include "core/formula.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -12,22 +9,6 @@
 Q_LOGGING_CATEGORY(lcSessionLogger, "SessionLogger")
 
 namespace vestrana {
-
-const Provider<SessionLogger> sessionLoggerProvider{
-    QStringLiteral("sessionLoggerProvider"),
-    [](ProviderContainer &c) {
-        static SystemClock systemClock;
-        auto monotonic = std::make_shared<QElapsedTimer>();
-        monotonic->start();
-        auto logger = std::make_shared<SessionLogger>(c.read(journalProvider), &systemClock,
-                                                      [monotonic] { return monotonic->elapsed(); });
-        QObject::connect(c.read(playbackControlsProvider), &PlaybackControls::sessionStarting, logger.get(),
-                         &SessionLogger::onSessionStarting);
-        QObject::connect(c.read(audioHandlerProvider), &BlessingAudioHandler::playbackStateStream, logger.get(),
-                         &SessionLogger::onPlaybackState);
-        return logger;
-    },
-};
 
 JournalEntry journalEntryFor(const SessionConfig &config, const std::optional<CustomRecording> &recording,
                              qint64 nowUtcMs)
@@ -81,6 +62,13 @@ void SessionLogger::onSessionStarting(const SessionConfig &config, const std::op
     if (!m_journal->logging())
         return;
     m_pending = journalEntryFor(config, recording, m_clock->currentMsSinceEpoch());
+}
+
+void SessionLogger::interrupt()
+{
+    m_pending.reset();
+    if (m_active)
+        finish(JournalOutcome::Interrupted);
 }
 
 void SessionLogger::open(const JournalEntry &pending)

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "core/clock.h"
+#include "core/custom_recording.h"
+#include "core/playback_state.h"
+#include "core/session_config.h"
 #include "journal/journal.h"
-#include "models/custom_recording.h"
-#include "models/playback_state.h"
-#include "models/session_config.h"
-#include "platform/clock.h"
 
 #include <QObject>
 #include <functional>
@@ -29,6 +29,10 @@ public:
 
     void onSessionStarting(const SessionConfig &config, const std::optional<CustomRecording> &recording);
     void onPlaybackState(const PlaybackState &state);
+    // The app is ending under a running session (logout, a terminal's Ctrl+C):
+    // its entry closes as interrupted now, with the sound heard so far.
+    void interrupt();
+    bool logging() const { return m_active.has_value(); }
 
 private:
     struct Active {
@@ -57,7 +61,5 @@ private:
 // The entry a start request will be logged as.
 JournalEntry journalEntryFor(const SessionConfig &config, const std::optional<CustomRecording> &recording,
                              qint64 nowUtcMs);
-
-extern const Provider<SessionLogger> sessionLoggerProvider;
 
 } // namespace vestrana

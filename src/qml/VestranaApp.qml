@@ -51,8 +51,10 @@ ApplicationWindow {
         host: window.contentItem
         source: Qt.resolvedUrl("components/CloseSessionDialog.qml")
         properties: ({ objectName: "closeSessionDialog" })
+        // Closing ends the session as its stop button does.
         onMade: (dialog) => dialog.accepted.connect(() => {
             window._closeConfirmed = true
+            PlaybackControls.stop()
             window.close()
         })
     }

@@ -1,20 +1,10 @@
 #include "theme/theme_controller.h"
 
-#include "platform/desktop_settings.h"
+#include "desktop/desktop_settings.h"
 
 #include <QQmlEngine>
 
 namespace vestrana {
-
-const Provider<DesktopSettings> desktopSettingsProvider{
-    QStringLiteral("desktopSettingsProvider"),
-    [](ProviderContainer &) { return std::make_shared<DesktopSettings>(); },
-};
-
-const Provider<ThemeController> themeProvider{
-    QStringLiteral("themeProvider"),
-    [](ProviderContainer &c) { return std::make_shared<ThemeController>(c.read(desktopSettingsProvider)); },
-};
 
 ThemeController::ThemeController(DesktopSettings *settings, QObject *parent)
     : QObject(parent)
@@ -29,15 +19,6 @@ ThemeController::ThemeController(DesktopSettings *settings, QObject *parent)
         emit zenChanged();
     });
     connect(settings, &DesktopSettings::prefersDarkChanged, this, &ThemeController::setDark);
-}
-
-ThemeController *ThemeController::create(QQmlEngine *qmlEngine, QJSEngine *)
-{
-    auto *container = ProviderContainer::of(qmlEngine);
-    Q_ASSERT_X(container, "ThemeController::create", "no state container attached to the QML engine");
-    auto *theme = container->read(themeProvider);
-    QJSEngine::setObjectOwnership(theme, QJSEngine::CppOwnership);
-    return theme;
 }
 
 void ThemeController::setDark(bool dark)

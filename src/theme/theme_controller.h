@@ -1,7 +1,6 @@
 #pragma once
 
 #include "theme/zen_theme.h"
-#include "providers/provider_container.h"
 
 #include <QObject>
 #include <QVariantAnimation>
@@ -47,8 +46,5 @@ private:
     ZenTheme m_from;
     QVariantAnimation m_blend;
 };
-
-extern const Provider<DesktopSettings> desktopSettingsProvider;
-extern const Provider<ThemeController> themeProvider;
 
 } // namespace vestrana

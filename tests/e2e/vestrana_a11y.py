@@ -156,14 +156,18 @@ class VestranaApp:
         self.process.wait(timeout=10)
 
     def stop(self):
+        """SIGTERM, as a logout sends it: the app must end in order, with status 0."""
         if not self.is_running():
             return
         self.process.terminate()
         try:
-            self.process.wait(timeout=5)
+            code = self.process.wait(timeout=10)
         except subprocess.TimeoutExpired:
             self.process.kill()
             self.process.wait(timeout=5)
+            raise AssertionError(f"vestrana did not end within 10 s of SIGTERM:\n{self.log()}")
+        if code != 0:
+            raise AssertionError(f"vestrana exited with {code} on SIGTERM:\n{self.log()}")
 
     # --- the accessibility tree ---
 

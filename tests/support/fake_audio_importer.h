@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/audio_importer.h"
+#include "audio/audio_importer.h"
 
 #include <QList>
 

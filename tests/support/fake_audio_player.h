@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/audio_player.h"
+#include "audio/audio_player.h"
 
 #include <QHash>
 #include <QStringList>

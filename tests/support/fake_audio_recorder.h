@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/audio_recorder.h"
+#include "audio/audio_recorder.h"
 
 #include <QStringList>
 

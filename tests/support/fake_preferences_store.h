@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/preferences_store.h"
+#include "storage/preferences_store.h"
 
 #include <QHash>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "app/app_info.h"
+#include "ui/app_info.h"
 
 #include <QStandardPaths>
 #include <QTest>

@@ -1,7 +1,7 @@
-#include "constants/durations.h"
-#include "models/formula.h"
-#include "media/audio_decoder.h"
-#include "services/blessing_audio_handler.h"
+#include "audio/backend/audio_decoder.h"
+#include "audio/blessing_audio_handler.h"
+#include "core/durations.h"
+#include "core/formula.h"
 
 #include <QFile>
 #include <QRegularExpression>

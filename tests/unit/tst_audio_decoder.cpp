@@ -1,5 +1,5 @@
+#include "audio/backend/audio_decoder.h"
 #include "audio_fixtures.h"
-#include "media/audio_decoder.h"
 
 #include <QFile>
 #include <QProcess>

@@ -1,6 +1,6 @@
+#include "audio/backend/ffmpeg_audio_importer.h"
+#include "audio/recording_service.h"
 #include "audio_fixtures.h"
-#include "media/ffmpeg_audio_importer.h"
-#include "services/recording_service.h"
 
 #include <QCryptographicHash>
 #include <QDir>

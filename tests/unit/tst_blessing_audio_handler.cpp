@@ -1,6 +1,6 @@
+#include "audio/blessing_audio_handler.h"
+#include "core/formula.h"
 #include "fake_audio_player.h"
-#include "models/formula.h"
-#include "services/blessing_audio_handler.h"
 
 #include <QSet>
 #include <QSignalSpy>

@@ -1,7 +1,7 @@
-#include "constants/durations.h"
-#include "constants/recording_constants.h"
-#include "models/catalogue_bridge.h"
-#include "models/formula.h"
+#include "core/durations.h"
+#include "core/formula.h"
+#include "core/recording_constants.h"
+#include "ui/catalogue_bridge.h"
 
 #include <QTest>
 

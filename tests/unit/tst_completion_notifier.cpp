@@ -1,4 +1,4 @@
-#include "platform/completion_notifier.h"
+#include "desktop/completion_notifier.h"
 
 #include <QDBusConnection>
 #include <QJsonDocument>

@@ -1,5 +1,5 @@
-#include "models/custom_recording.h"
-#include "models/recording_list_json.h"
+#include "core/custom_recording.h"
+#include "core/recording_list_json.h"
 
 #include <QDateTime>
 #include <QJsonDocument>

@@ -1,4 +1,4 @@
-#include "platform/graphics_warm_up.h"
+#include "app/graphics_warm_up.h"
 
 #include <QFile>
 #include <QGuiApplication>

@@ -1,11 +1,11 @@
+#include "app/entries.h"
+#include "app/provider_container.h"
+#include "audio/recording_service.h"
+#include "ui/input_device_notifier.h"
+#include "ui/session_config_notifier.h"
 #include "fake_audio_recorder.h"
 #include "fake_preferences_store.h"
 #include "log_capture.h"
-#include "providers/input_device_provider.h"
-#include "providers/provider_container.h"
-#include "providers/recording_service_provider.h"
-#include "providers/session_provider.h"
-#include "services/recording_service.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

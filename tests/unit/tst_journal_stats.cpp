@@ -1,5 +1,5 @@
-#include "journal/journal_stats.h"
-#include "journal/journal_text.h"
+#include "core/journal_stats.h"
+#include "core/journal_text.h"
 
 #include <QDateTime>
 #include <QTest>

@@ -1,5 +1,5 @@
 #include "journal/journal.h"
-#include "journal/journal_store.h"
+#include "storage/journal_store.h"
 #include "fake_preferences_store.h"
 #include "log_capture.h"
 

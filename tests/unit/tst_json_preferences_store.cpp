@@ -1,6 +1,6 @@
-#include "platform/json_preferences_store.h"
-#include "providers/session_provider.h"
-#include "services/preferences_service.h"
+#include "storage/json_preferences_store.h"
+#include "storage/preferences_service.h"
+#include "ui/session_config_notifier.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,10 @@
+#include "audio/blessing_audio_handler.h"
+#include "audio/deferred_audio_player.h"
+#include "audio/deferred_audio_recorder.h"
+#include "audio/media_module.h"
 #include "fake_audio_player.h"
 #include "fake_audio_recorder.h"
 #include "log_capture.h"
-#include "platform/deferred_audio_player.h"
-#include "platform/deferred_audio_recorder.h"
-#include "platform/media_module.h"
-#include "services/blessing_audio_handler.h"
 
 #include <QSignalSpy>
 #include <QTest>

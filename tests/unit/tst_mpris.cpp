@@ -1,6 +1,6 @@
+#include "audio/blessing_audio_handler.h"
+#include "desktop/mpris_media_session.h"
 #include "fake_audio_player.h"
-#include "platform/mpris_media_session.h"
-#include "services/blessing_audio_handler.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>

@@ -1,4 +1,4 @@
-#include "services/now_playing.h"
+#include "core/now_playing.h"
 
 #include <QRegularExpression>
 #include <QSet>

@@ -1,6 +1,6 @@
 // The player's sample pipeline on its own: scripted sources in, frames out,
 // with the output's heard clock played by the test.
-#include "media/playback_pipeline.h"
+#include "audio/backend/playback_pipeline.h"
 
 #include <QtTest>
 #include <cmath>

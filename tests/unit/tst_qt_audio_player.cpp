@@ -1,7 +1,7 @@
 // QtAudioPlayer on a real audio server (tests/support/pulse-test-server):
 // what it plays is recorded from the output's monitor with parec.
+#include "audio/backend/qt_audio_player.h"
 #include "audio_fixtures.h"
-#include "media/qt_audio_player.h"
 
 #include <QAudioDevice>
 #include <QMediaDevices>

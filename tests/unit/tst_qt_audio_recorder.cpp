@@ -1,7 +1,7 @@
-#include "media/aac_file_writer.h"
+#include "audio/backend/aac_file_writer.h"
+#include "audio/backend/qt_audio_recorder.h"
+#include "audio/recording_service.h"
 #include "log_capture.h"
-#include "media/qt_audio_recorder.h"
-#include "services/recording_service.h"
 
 #include <QAudioDevice>
 #include <QDir>

@@ -1,12 +1,12 @@
+#include "app/entries.h"
+#include "audio/recording_service.h"
+#include "storage/preferences_service.h"
+#include "ui/recording_import_notifier.h"
+#include "ui/recordings_notifier.h"
+#include "ui/session_config_notifier.h"
 #include "fake_audio_importer.h"
 #include "fake_audio_recorder.h"
 #include "fake_preferences_store.h"
-#include "providers/recording_import_provider.h"
-#include "providers/recording_service_provider.h"
-#include "providers/recordings_provider.h"
-#include "providers/session_provider.h"
-#include "services/preferences_service.h"
-#include "services/recording_service.h"
 
 #include <QDir>
 #include <QFile>

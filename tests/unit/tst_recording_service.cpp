@@ -1,6 +1,6 @@
+#include "audio/recording_service.h"
 #include "fake_audio_recorder.h"
 #include "log_capture.h"
-#include "services/recording_service.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,12 +1,12 @@
+#include "app/entries.h"
+#include "audio/recording_service.h"
+#include "ui/recording_session_notifier.h"
+#include "ui/recordings_notifier.h"
+#include "ui/session_config_notifier.h"
 #include "fake_audio_recorder.h"
 #include "fake_clock.h"
 #include "fake_preferences_store.h"
 #include "log_capture.h"
-#include "providers/recording_service_provider.h"
-#include "providers/recording_session_provider.h"
-#include "providers/recordings_provider.h"
-#include "providers/session_provider.h"
-#include "services/recording_service.h"
 
 #include <QDir>
 #include <QQmlComponent>

@@ -1,7 +1,8 @@
+#include "app/entries.h"
+#include "core/session_config.h"
+#include "storage/preferences_service.h"
+#include "ui/session_config_notifier.h"
 #include "fake_preferences_store.h"
-#include "models/session_config.h"
-#include "providers/session_provider.h"
-#include "services/preferences_service.h"
 
 #include <QJsonDocument>
 #include <QSignalSpy>
@@ -229,7 +230,7 @@ private slots:
                          && message.contains(u"root scope"_qs),
                      e.what());
         }
-        QVERIFY(!container.exists(sessionConfigProvider.name));
+        QVERIFY(!container.exists(sessionConfigProvider));
 
         test::FakePreferencesStore store;
         store.values.insert(u"repetitions"_qs, qint64(7));

@@ -1,11 +1,11 @@
+#include "audio/blessing_audio_handler.h"
+#include "core/formula.h"
+#include "journal/journal.h"
+#include "journal/session_logger.h"
+#include "ui/playback_controls.h"
 #include "fake_audio_player.h"
 #include "fake_clock.h"
 #include "fake_preferences_store.h"
-#include "journal/journal.h"
-#include "journal/session_logger.h"
-#include "models/formula.h"
-#include "services/blessing_audio_handler.h"
-#include "services/playback_controls.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>

@@ -1,6 +1,6 @@
+#include "audio/blessing_audio_handler.h"
+#include "desktop/sleep_inhibitor.h"
 #include "fake_audio_player.h"
-#include "platform/sleep_inhibitor.h"
-#include "services/blessing_audio_handler.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>

@@ -1,11 +1,11 @@
+#include "app/entries.h"
+#include "audio/blessing_audio_handler.h"
+#include "desktop/mpris_media_session.h"
+#include "ui/session_config_notifier.h"
+#include "ui/sound_mix_notifier.h"
 #include "fake_audio_player.h"
 #include "fake_preferences_store.h"
 #include "log_capture.h"
-#include "platform/mpris_media_session.h"
-#include "providers/audio_handler_provider.h"
-#include "providers/session_provider.h"
-#include "providers/sound_mix_provider.h"
-#include "services/blessing_audio_handler.h"
 
 #include <QDBusConnection>
 #include <QProcess>

@@ -1,6 +1,6 @@
+#include "desktop/window_geometry.h"
+#include "storage/json_preferences_store.h"
 #include "fake_preferences_store.h"
-#include "platform/json_preferences_store.h"
-#include "platform/window_geometry.h"
 
 #include <QGuiApplication>
 #include <QTest>

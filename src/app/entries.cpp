@@ -1,0 +1,189 @@
+#include "app/entries.h"
+
+#include "audio/blessing_audio_handler.h"
+#include "audio/deferred_audio_importer.h"
+#include "audio/deferred_audio_player.h"
+#include "audio/deferred_audio_recorder.h"
+#include "audio/media_module.h"
+#include "audio/recording_service.h"
+#include "core/clock.h"
+#include "desktop/desktop_settings.h"
+#include "journal/journal.h"
+#include "journal/session_logger.h"
+#include "storage/journal_store.h"
+#include "storage/preferences_service.h"
+#include "storage/preferences_store.h"
+#include "theme/theme_controller.h"
+#include "ui/input_device_notifier.h"
+#include "ui/playback_controls.h"
+#include "ui/playback_state_holder.h"
+#include "ui/recording_import_notifier.h"
+#include "ui/recording_session_notifier.h"
+#include "ui/recordings_notifier.h"
+#include "ui/session_config_notifier.h"
+#include "ui/sound_mix_notifier.h"
+
+#include <QElapsedTimer>
+
+namespace vestrana {
+
+const Provider<PreferencesStore> sharedPreferencesProvider{
+    QStringLiteral("sharedPreferencesProvider"),
+    nullptr,
+};
+
+const Provider<BlessingAudioHandler> audioHandlerProvider{
+    QStringLiteral("audioHandlerProvider"),
+    [](ProviderContainer &) {
+        return std::make_shared<BlessingAudioHandler>(
+            std::make_unique<DeferredAudioPlayer>(&media_module::createAudioPlayer));
+    },
+};
+
+const Provider<Clock> clockProvider{
+    QStringLiteral("clockProvider"),
+    [](ProviderContainer &) { return std::make_shared<SystemClock>(); },
+};
+
+const Provider<PreferencesService> preferencesServiceProvider{
+    QStringLiteral("preferencesServiceProvider"),
+    [](ProviderContainer &c) { return std::make_shared<PreferencesService>(c.read(sharedPreferencesProvider)); },
+};
+
+const Provider<SessionConfigNotifier> sessionConfigProvider{
+    QStringLiteral("sessionConfigProvider"),
+    [](ProviderContainer &c) { return std::make_shared<SessionConfigNotifier>(c.read(preferencesServiceProvider)); },
+};
+
+const Provider<SoundMixNotifier> soundMixProvider{
+    QStringLiteral("soundMixProvider"),
+    [](ProviderContainer &c) { return std::make_shared<SoundMixNotifier>(c.read(sharedPreferencesProvider)); },
+};
+
+void connectSoundMix(BlessingAudioHandler *handler, SoundMixNotifier *mix)
+{
+    handler->setMix(mix->state());
+    QObject::connect(mix, &SoundMixNotifier::stateChanged, handler, [handler, mix] { handler->setMix(mix->state()); });
+    QObject::connect(handler, &BlessingAudioHandler::volumeRequested, mix, &SoundMixNotifier::setOverallFraction);
+}
+
+const Provider<PlaybackControls> playbackControlsProvider{
+    QStringLiteral("playbackControlsProvider"),
+    [](ProviderContainer &c) {
+        // The container outlives its entries.
+        return std::make_shared<PlaybackControls>(
+            c.read(audioHandlerProvider),
+            PlaybackControls::Configuration{
+                .config = [&c] { return c.read(sessionConfigProvider); },
+                .recordings = [&c] { return c.read(recordingsProvider); },
+            });
+    },
+};
+
+const Provider<PlaybackStateHolder> playbackStateProvider{
+    QStringLiteral("playbackStateProvider"),
+    [](ProviderContainer &c) {
+        auto holder = std::make_shared<PlaybackStateHolder>(nullptr);
+        QObject::connect(c.read(audioHandlerProvider), &BlessingAudioHandler::playbackStateStream, holder.get(),
+                         &PlaybackStateHolder::publish);
+        return holder;
+    },
+};
+
+const Provider<RecordingService> recordingServiceProvider{
+    QStringLiteral("recordingServiceProvider"),
+    [](ProviderContainer &c) {
+        auto service = std::make_shared<RecordingService>(
+            std::make_unique<DeferredAudioRecorder>(&media_module::createAudioRecorder));
+        service->setInputDevice(InputDeviceNotifier::storedChoice(*c.read(sharedPreferencesProvider)).toUtf8());
+        c.onDispose([s = service.get()] { s->dispose(); });
+        return service;
+    },
+};
+
+const Provider<RecordingsNotifier> recordingsProvider{
+    QStringLiteral("recordingsProvider"),
+    [](ProviderContainer &c) {
+        // A take still running when the app was killed left its part file behind;
+        // single-instance start-up means no other process is writing one now.
+        RecordingService::removeLeftoverTakes(RecordingService::defaultDocumentsDir());
+        // The configuration and the recording service are read when a delete needs them.
+        auto *container = &c;
+        return std::make_shared<RecordingsNotifier>(
+            c.read(sharedPreferencesProvider), [container] { return container->read(sessionConfigProvider); },
+            [container] { return container->read(recordingServiceProvider); });
+    },
+};
+
+const Provider<RecordingSessionNotifier> recordingSessionProvider{
+    QStringLiteral("recordingSessionProvider"),
+    [](ProviderContainer &c) {
+        // The library removes takes left behind by a crash when it loads; it
+        // must do so before a take of this run is written, never after.
+        c.read(recordingsProvider);
+        auto notifier = std::make_shared<RecordingSessionNotifier>(c.read(recordingServiceProvider),
+                                                                   std::make_shared<SystemClock>());
+        c.onDispose([n = notifier.get()] { n->dispose(); });
+        return notifier;
+    },
+};
+
+const Provider<InputDeviceNotifier> inputDeviceProvider{
+    QStringLiteral("inputDeviceProvider"),
+    [](ProviderContainer &c) {
+        return std::make_shared<InputDeviceNotifier>(c.read(recordingServiceProvider),
+                                                     c.read(sharedPreferencesProvider));
+    },
+};
+
+const Provider<AudioImporter> audioImporterProvider{
+    QStringLiteral("audioImporterProvider"),
+    [](ProviderContainer &) { return std::make_shared<DeferredAudioImporter>(&media_module::createAudioImporter); },
+};
+
+const Provider<RecordingImportNotifier> recordingImportProvider{
+    QStringLiteral("recordingImportProvider"),
+    [](ProviderContainer &c) {
+        auto notifier = std::make_shared<RecordingImportNotifier>(
+            c.read(recordingServiceProvider), c.read(audioImporterProvider),
+            [&c] { return c.read(recordingsProvider); });
+        c.onDispose([n = notifier.get()] { n->dispose(); });
+        return notifier;
+    },
+};
+
+const Provider<Journal> journalProvider{
+    QStringLiteral("journalProvider"),
+    [](ProviderContainer &c) {
+        // Start-up opens it once the window is drawn.
+        return std::make_shared<Journal>(JournalStore::defaultFilePath(), c.read(sharedPreferencesProvider),
+                                         JournalStore::Options{}, Journal::Opening::OnRequest);
+    },
+};
+
+const Provider<SessionLogger> sessionLoggerProvider{
+    QStringLiteral("sessionLoggerProvider"),
+    [](ProviderContainer &c) {
+        auto monotonic = std::make_shared<QElapsedTimer>();
+        monotonic->start();
+        auto logger = std::make_shared<SessionLogger>(c.read(journalProvider), c.read(clockProvider),
+                                                      [monotonic] { return monotonic->elapsed(); });
+        QObject::connect(c.read(playbackControlsProvider), &PlaybackControls::sessionStarting, logger.get(),
+                         &SessionLogger::onSessionStarting);
+        QObject::connect(c.read(audioHandlerProvider), &BlessingAudioHandler::playbackStateStream, logger.get(),
+                         &SessionLogger::onPlaybackState);
+        return logger;
+    },
+};
+
+const Provider<DesktopSettings> desktopSettingsProvider{
+    QStringLiteral("desktopSettingsProvider"),
+    [](ProviderContainer &) { return std::make_shared<DesktopSettings>(); },
+};
+
+const Provider<ThemeController> themeProvider{
+    QStringLiteral("themeProvider"),
+    [](ProviderContainer &c) { return std::make_shared<ThemeController>(c.read(desktopSettingsProvider)); },
+};
+
+} // namespace vestrana

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "app/provider_container.h"
+
+namespace vestrana {
+
+class AudioImporter;
+class BlessingAudioHandler;
+class Clock;
+class DesktopSettings;
+class InputDeviceNotifier;
+class Journal;
+class PlaybackControls;
+class PlaybackStateHolder;
+class PreferencesService;
+class PreferencesStore;
+class RecordingImportNotifier;
+class RecordingService;
+class RecordingSessionNotifier;
+class RecordingsNotifier;
+class SessionConfigNotifier;
+class SessionLogger;
+class SoundMixNotifier;
+class ThemeController;
+
+// The state container's named entries: each one's value and what it reads.
+
+// The two that start-up overrides in the root scope: the opened preferences
+// store (no default) and the session player it registered with the desktop.
+extern const Provider<PreferencesStore> sharedPreferencesProvider;
+extern const Provider<BlessingAudioHandler> audioHandlerProvider;
+
+extern const Provider<Clock> clockProvider;
+extern const Provider<PreferencesService> preferencesServiceProvider;
+extern const Provider<SessionConfigNotifier> sessionConfigProvider;
+extern const Provider<SoundMixNotifier> soundMixProvider;
+extern const Provider<PlaybackControls> playbackControlsProvider;
+extern const Provider<PlaybackStateHolder> playbackStateProvider;
+// The single recording service with the desktop recorder; released at tear-down.
+extern const Provider<RecordingService> recordingServiceProvider;
+extern const Provider<RecordingsNotifier> recordingsProvider;
+extern const Provider<RecordingSessionNotifier> recordingSessionProvider;
+extern const Provider<InputDeviceNotifier> inputDeviceProvider;
+// The importer with the media module's decoder, loaded on first import.
+extern const Provider<AudioImporter> audioImporterProvider;
+extern const Provider<RecordingImportNotifier> recordingImportProvider;
+extern const Provider<Journal> journalProvider;
+extern const Provider<SessionLogger> sessionLoggerProvider;
+extern const Provider<DesktopSettings> desktopSettingsProvider;
+extern const Provider<ThemeController> themeProvider;
+
+// The player follows the mix from now on, and the desktop's volume requests
+// reach the mix.
+void connectSoundMix(BlessingAudioHandler *handler, SoundMixNotifier *mix);
+
+} // namespace vestrana

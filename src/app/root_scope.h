@@ -1,0 +1,56 @@
+#pragma once
+
+#include "app/provider_container.h"
+
+#include <functional>
+#include <memory>
+
+class QQmlEngine;
+
+namespace vestrana {
+
+class BlessingAudioHandler;
+class MediaSessionService;
+class PreferencesStore;
+
+// Everything the running app owns. Start-up builds it with the two overrides
+// (the opened preferences store and the session player); the container's
+// entries come into being on first read, and all of it is torn down in
+// reverse creation order when the scope goes, before the application object:
+// the session ended, threads stopped and joined, pending writes flushed.
+class RootScope
+{
+public:
+    // How a session still running at the end is written in the journal.
+    enum class SessionEnd { Stopped, Interrupted };
+
+    // `overrides` may replace further entries before anything is read (tests).
+    RootScope(std::unique_ptr<PreferencesStore> store, std::unique_ptr<BlessingAudioHandler> player,
+              const std::function<void(ProviderContainer &)> &overrides = {});
+    ~RootScope();
+    RootScope(const RootScope &) = delete;
+    RootScope &operator=(const RootScope &) = delete;
+
+    ProviderContainer &container() { return m_container; }
+    PreferencesStore *preferences() const { return m_store; }
+    BlessingAudioHandler *player() const { return m_player; }
+
+    // The desktop's media controls, torn down before the player they show.
+    void setMediaSession(std::unique_ptr<MediaSessionService> session);
+
+    // QML's singletons come from this scope's container.
+    void attach(QQmlEngine &engine);
+
+    // Ends a running session now: Stopped as the stop button does;
+    // Interrupted writes the journal entry as interrupted at once, then
+    // silences the player. Nothing happens when no session runs.
+    void endSession(SessionEnd how);
+
+private:
+    ProviderContainer m_container;
+    PreferencesStore *m_store;
+    BlessingAudioHandler *m_player;
+    std::unique_ptr<MediaSessionService> m_mediaSession;
+};
+
+} // namespace vestrana

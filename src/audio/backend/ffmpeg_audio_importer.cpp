@@ -1,0 +1,262 @@
+#include "audio/backend/ffmpeg_audio_importer.h"
+
+#include "audio/backend/aac_file_writer.h"
+#include "audio/backend/audio_decoder.h"
+
+#include <QAudioFormat>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QMetaObject>
+#include <cmath>
+#include <vector>
+
+Q_LOGGING_CATEGORY(lcImporter, "AudioImporter")
+
+namespace vestrana {
+
+namespace chr = std::chrono;
+
+namespace {
+
+using Outcome = AudioImporter::Outcome;
+using Result = AudioImporter::Result;
+
+constexpr double silenceFloorDbfs = -160.0;
+// Containers round their declared length and encoders pad the last frame:
+// this much past the limit still fits, and is cut.
+constexpr chr::milliseconds lengthTolerance{500};
+constexpr qsizetype chunkFrames = 4096;
+
+Result failed(Outcome outcome, QString error)
+{
+    Result result;
+    result.outcome = outcome;
+    result.error = std::move(error);
+    return result;
+}
+
+qint64 framesIn(chr::microseconds duration, int sampleRate)
+{
+    return duration.count() * sampleRate / 1000000;
+}
+
+// RMS per block of frames in dBFS, as the recorder measures a take.
+class LevelMeter
+{
+public:
+    explicit LevelMeter(qint64 blockFrames)
+        : m_blockFrames(blockFrames)
+    {
+    }
+
+    void add(const qint16 *samples, qsizetype frames, int channels)
+    {
+        for (qsizetype i = 0; i < frames; ++i) {
+            for (int ch = 0; ch < channels; ++ch) {
+                const double s = samples[i * channels + ch] / 32768.0;
+                m_sumSquares += s * s;
+            }
+            if (++m_frames == m_blockFrames) {
+                const double rms = std::sqrt(m_sumSquares / double(m_frames * channels));
+                levels.append(rms > 0 ? std::max(20.0 * std::log10(rms), silenceFloorDbfs) : silenceFloorDbfs);
+                m_frames = 0;
+                m_sumSquares = 0;
+            }
+        }
+    }
+
+    QList<double> levels;
+
+private:
+    qint64 m_blockFrames;
+    qint64 m_frames = 0;
+    double m_sumSquares = 0;
+};
+
+} // namespace
+
+Result importAudioFile(const AudioImporter::Request &request, const std::atomic<bool> &cancelled,
+                       const std::function<void(double)> &progress)
+{
+    const QFileInfo source(request.source);
+    if (!source.exists())
+        return failed(Outcome::Unreadable, QStringLiteral("%1 does not exist").arg(request.source));
+    // A pipe or a device would block the reader or never end.
+    if (!source.isFile())
+        return failed(Outcome::Unreadable, QStringLiteral("%1 is not a regular file").arg(request.source));
+    if (!source.isReadable())
+        return failed(Outcome::Unreadable, QStringLiteral("%1 cannot be read").arg(request.source));
+    if (source.size() == 0)
+        return failed(Outcome::Empty, QStringLiteral("%1 is empty").arg(request.source));
+
+    const int rate = request.format.sampleRate;
+    const int channels = request.format.numChannels;
+    QAudioFormat format;
+    format.setSampleRate(rate);
+    format.setChannelCount(channels);
+    format.setSampleFormat(QAudioFormat::Int16);
+
+    // Opening reads only the headers and a few packets, whatever the file's size.
+    AudioDecoder decoder;
+    if (!decoder.open(source.absoluteFilePath(), format))
+        return failed(Outcome::NotAudio, decoder.errorString());
+
+    const std::optional<chr::microseconds> declared = decoder.declaredDuration();
+    if (declared && *declared > request.maxDuration + lengthTolerance && !request.keepFirstPart) {
+        Result result = failed(Outcome::TooLong, QStringLiteral("%1 lasts %2 s").arg(request.source).arg(declared->count() / 1e6));
+        result.duration = declared;
+        return result;
+    }
+
+    const qint64 maxFrames = framesIn(request.maxDuration, rate);
+    const qint64 toleranceFrames = framesIn(lengthTolerance, rate);
+    const qint64 expectedFrames = declared ? std::min(framesIn(*declared, rate), maxFrames) : maxFrames;
+
+    // Hidden beside the destination, named like a take's file (".recording_*.part.m4a"),
+    // so a crash mid-import leaves what the start-up clean-up removes.
+    const QFileInfo destination(request.destination);
+    QString base = destination.completeBaseName();
+    if (base.startsWith(u'.'))
+        base.remove(0, 1);
+    if (base.endsWith(QLatin1String(".part")))
+        base.chop(5);
+    const QString partPath = destination.dir().filePath(u'.' + base + QLatin1String(".import.part.m4a"));
+    AacFileWriter writer;
+    if (QString error = writer.open(partPath, rate, channels, request.format.bitRate); !error.isEmpty()) {
+        QFile::remove(partPath);
+        return failed(Outcome::WriteFailed, error);
+    }
+    auto abandon = [&](Outcome outcome, const QString &error) {
+        writer.abort();
+        QFile::remove(partPath);
+        return failed(outcome, error);
+    };
+
+    LevelMeter meter(rate / 5); // 200 ms
+    std::vector<qint16> buffer(chunkFrames * channels);
+    const qint64 frameBytes = qint64(sizeof(qint16)) * channels;
+    qint64 frames = 0;
+    qint64 beyond = 0; // decoded past the limit, only counted
+    double reported = -1;
+    while (true) {
+        if (cancelled.load(std::memory_order_relaxed))
+            return abandon(Outcome::Cancelled, QStringLiteral("Import cancelled"));
+        const qint64 bytes = decoder.read(reinterpret_cast<char *>(buffer.data()), qint64(buffer.size()) * frameBytes);
+        if (bytes <= 0)
+            break;
+        qint64 got = bytes / frameBytes;
+        if (frames >= maxFrames) {
+            beyond += got;
+            if (request.keepFirstPart || beyond > toleranceFrames)
+                break;
+            continue;
+        }
+        const qint64 kept = std::min(got, maxFrames - frames);
+        beyond += got - kept;
+        meter.add(buffer.data(), kept, channels);
+        if (QString error = writer.write(buffer.data(), kept); !error.isEmpty())
+            return abandon(Outcome::WriteFailed, error);
+        frames += kept;
+        if (progress && expectedFrames > 0) {
+            const double fraction = std::min(1.0, double(frames) / double(expectedFrames));
+            if (fraction - reported >= 0.02) {
+                reported = fraction;
+                progress(fraction);
+            }
+        }
+    }
+    if (decoder.hasError())
+        return abandon(Outcome::NotAudio, decoder.errorString());
+    if (!request.keepFirstPart && beyond > toleranceFrames)
+        return abandon(Outcome::TooLong, QStringLiteral("%1 is longer than %2 s").arg(request.source).arg(request.maxDuration.count() / 1e6));
+    if (frames == 0)
+        return abandon(Outcome::Empty, QStringLiteral("%1 holds no sound").arg(request.source));
+
+    if (QString error = writer.finish(); !error.isEmpty())
+        return abandon(Outcome::WriteFailed, error);
+    if (QFile::exists(request.destination) || !QFile::rename(partPath, request.destination)) {
+        QFile::remove(partPath);
+        return failed(Outcome::WriteFailed, QStringLiteral("Cannot rename %1 to %2").arg(partPath, request.destination));
+    }
+    if (progress)
+        progress(1.0);
+
+    Result result;
+    result.outcome = Outcome::Imported;
+    result.duration = chr::microseconds(frames * 1000000 / rate);
+    result.levels = std::move(meter.levels);
+    return result;
+}
+
+struct FfmpegAudioImporter::Job {
+    AudioImporter::Request request;
+    Done done;
+    std::atomic<bool> cancelled{false};
+};
+
+FfmpegAudioImporter::FfmpegAudioImporter(QObject *parent)
+    : AudioImporter(parent)
+{
+}
+
+FfmpegAudioImporter::~FfmpegAudioImporter()
+{
+    if (m_job)
+        m_job->cancelled = true;
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void FfmpegAudioImporter::import(const Request &request, Done done)
+{
+    cancel();
+    // The cancelled one ends at its next chunk; its answer is already queued or about to be.
+    if (m_thread.joinable())
+        m_thread.join();
+
+    auto job = std::make_shared<Job>();
+    job->request = request;
+    job->done = std::move(done);
+    m_job = job;
+    // The destructor joins the thread, so `this` outlives it; answers still
+    // queued when the importer goes are dropped with it.
+    m_thread = std::thread([job, self = this] {
+        auto progress = [job, self](double fraction) {
+            QMetaObject::invokeMethod(
+                self,
+                [job, self, fraction] {
+                    if (self->m_job == job && !job->cancelled)
+                        emit self->progress(fraction);
+                },
+                Qt::QueuedConnection);
+        };
+        Result result = importAudioFile(job->request, job->cancelled, progress);
+        // A cancelled job reports Cancelled even when it finished first; its file is not wanted.
+        if (job->cancelled && result.outcome == Outcome::Imported) {
+            QFile::remove(job->request.destination);
+            result = failed(Outcome::Cancelled, QStringLiteral("Import cancelled"));
+        }
+        QMetaObject::invokeMethod(
+            self,
+            [job, self, result] {
+                if (self->m_job == job)
+                    self->m_job.reset();
+                if (result.outcome == Outcome::Imported)
+                    qCInfo(lcImporter).noquote() << "Imported" << job->request.source << "to" << job->request.destination;
+                else
+                    qCWarning(lcImporter).noquote() << "Failed to import:" << result.error;
+                job->done(result);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void FfmpegAudioImporter::cancel()
+{
+    if (m_job)
+        m_job->cancelled = true;
+}
+
+} // namespace vestrana

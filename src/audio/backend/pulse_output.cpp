@@ -1,0 +1,394 @@
+#include "audio/backend/pulse_output.h"
+
+#include <QCoreApplication>
+#include <QLoggingCategory>
+#include <pulse/pulseaudio.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+Q_LOGGING_CATEGORY(lcOutput, "PulseOutput", QtInfoMsg)
+
+namespace vestrana {
+
+namespace {
+
+constexpr qint64 bytesPerFrame = PulseOutput::channelCount * qint64(sizeof(float));
+// What the server holds for us: the sound that plays on while the audio
+// thread is held up. Pause is immediate (the stream is corked); a volume
+// change is heard after this.
+constexpr int bufferMs = 300;
+// A stream that ran dry starts again once this much is queued.
+constexpr int restartMs = 5;
+// The server asks for more once this much room is free: few large writes
+// rather than many small ones (each wakes this thread and the server; the
+// default is 20 ms), and still 200 ms queued when it asks.
+constexpr int requestMs = 100;
+// Below the desktop's default priority, an audio thread gets the CPU first
+// when something else hogs it. Raising it is allowed to fail.
+constexpr int audioThreadNice = -11;
+
+uint32_t bytesFor(int ms)
+{
+    return uint32_t(qint64(PulseOutput::sampleRate) * ms / 1000 * bytesPerFrame);
+}
+
+QString contextError(pa_context *context)
+{
+    return QString::fromUtf8(pa_strerror(pa_context_errno(context)));
+}
+
+void raiseThreadPriority(pa_mainloop_api *, void *)
+{
+    const auto tid = id_t(syscall(SYS_gettid));
+    if (setpriority(PRIO_PROCESS, tid, audioThreadNice) != 0)
+        qCDebug(lcOutput) << "The audio thread keeps the default priority";
+}
+
+} // namespace
+
+PulseOutput::Locker::Locker(PulseOutput &output)
+    : m_output(output)
+{
+    pa_threaded_mainloop_lock(m_output.m_loop);
+}
+
+PulseOutput::Locker::~Locker()
+{
+    pa_threaded_mainloop_unlock(m_output.m_loop);
+}
+
+PulseOutput::PulseOutput(Listener *listener)
+    : m_listener(listener)
+{
+    m_loop = pa_threaded_mainloop_new();
+    Q_ASSERT(m_loop);
+    pa_threaded_mainloop_set_name(m_loop, "vestrana-audio");
+    m_api = pa_threaded_mainloop_get_api(m_loop);
+    pa_threaded_mainloop_start(m_loop);
+    Locker lock(*this);
+    pa_mainloop_api_once(m_api, raiseThreadPriority, nullptr);
+}
+
+PulseOutput::~PulseOutput()
+{
+    {
+        Locker lock(*this);
+        dropStream();
+        dropContext();
+        m_probePending = false;
+        m_openPending = false;
+    }
+    pa_threaded_mainloop_stop(m_loop);
+    reap();
+    pa_threaded_mainloop_free(m_loop);
+}
+
+void PulseOutput::reap()
+{
+    for (pa_stream *stream : std::exchange(m_deadStreams, {}))
+        pa_stream_unref(stream);
+    for (pa_context *context : std::exchange(m_deadContexts, {}))
+        pa_context_unref(context);
+}
+
+void PulseOutput::connect()
+{
+    if (m_context)
+        return; // under way or ready
+    reap();
+    pa_proplist *props = pa_proplist_new();
+    const QByteArray name = QCoreApplication::applicationName().toUtf8();
+    pa_proplist_sets(props, PA_PROP_APPLICATION_NAME, name.isEmpty() ? "Vestrana" : name.constData());
+    m_context = pa_context_new_with_proplist(m_api, nullptr, props);
+    pa_proplist_free(props);
+    if (!m_context) {
+        contextLost(QStringLiteral("out of memory"));
+        return;
+    }
+    m_contextReady = false;
+    pa_context_set_state_callback(m_context, contextStateChanged, this);
+    // No autospawn: a server is the desktop's to start, not ours.
+    if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
+        contextLost(contextError(m_context));
+}
+
+void PulseOutput::contextStateChanged(pa_context *context, void *self)
+{
+    auto *output = static_cast<PulseOutput *>(self);
+    if (context != output->m_context)
+        return;
+    switch (pa_context_get_state(context)) {
+    case PA_CONTEXT_READY:
+        output->m_contextReady = true;
+        output->m_timer = pa_context_rttime_new(context, PA_USEC_INVALID, timerFired, output);
+        if (output->m_probePending)
+            pa_operation_unref(pa_context_get_sink_info_by_name(context, "@DEFAULT_SINK@", sinkInfo, output));
+        if (output->m_openPending)
+            output->createStream();
+        break;
+    case PA_CONTEXT_FAILED:
+    case PA_CONTEXT_TERMINATED:
+        output->contextLost(contextError(context));
+        break;
+    default:
+        break;
+    }
+}
+
+void PulseOutput::contextLost(const QString &error)
+{
+    qCWarning(lcOutput).noquote() << "Audio server connection lost:" << error;
+    const bool hadStream = m_stream || m_openPending;
+    const bool probing = m_probePending;
+    m_openPending = false;
+    m_probePending = false;
+    dropStream();
+    dropContext();
+    if (probing)
+        m_listener->outputProbed(QStringLiteral("cannot reach the audio server: %1").arg(error));
+    if (hadStream)
+        m_listener->outputFailed(QStringLiteral("the audio server went away: %1").arg(error));
+}
+
+void PulseOutput::dropContext()
+{
+    if (m_timer) {
+        m_api->time_free(m_timer);
+        m_timer = nullptr;
+    }
+    if (!m_context)
+        return;
+    pa_context_set_state_callback(m_context, nullptr, nullptr);
+    pa_context_disconnect(m_context);
+    m_deadContexts.push_back(m_context);
+    m_context = nullptr;
+    m_contextReady = false;
+}
+
+void PulseOutput::probe()
+{
+    m_probePending = true;
+    if (m_contextReady)
+        pa_operation_unref(pa_context_get_sink_info_by_name(m_context, "@DEFAULT_SINK@", sinkInfo, this));
+    else
+        connect();
+}
+
+void PulseOutput::sinkInfo(pa_context *context, const pa_sink_info *info, int eol, void *self)
+{
+    auto *output = static_cast<PulseOutput *>(self);
+    if (context != output->m_context || !output->m_probePending)
+        return;
+    if (info) {
+        output->m_probePending = false;
+        output->m_listener->outputProbed({});
+    } else if (eol != 0) { // the end of the list without an entry, or an error
+        output->m_probePending = false;
+        output->m_listener->outputProbed(QStringLiteral("no audio output device"));
+    }
+}
+
+void PulseOutput::open()
+{
+    if (m_stream)
+        return;
+    m_openPending = true;
+    if (m_contextReady)
+        createStream();
+    else
+        connect();
+}
+
+void PulseOutput::createStream()
+{
+    m_openPending = false;
+    const pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, uint32_t(sampleRate), uint8_t(channelCount)};
+    pa_proplist *props = pa_proplist_new();
+    pa_proplist_sets(props, PA_PROP_MEDIA_ROLE, "music");
+    m_stream = pa_stream_new_with_proplist(m_context, "Playback", &spec, nullptr, props);
+    pa_proplist_free(props);
+    if (!m_stream) {
+        m_listener->outputFailed(QStringLiteral("cannot create an audio stream: %1").arg(contextError(m_context)));
+        return;
+    }
+    m_streamReady = false;
+    m_corked = false;
+    m_written = 0;
+    m_heard = 0;
+    m_drained = false;
+    m_timingPending = false;
+    pa_stream_set_state_callback(m_stream, streamStateChanged, this);
+    pa_stream_set_write_callback(m_stream, streamWritable, this);
+    pa_stream_set_underflow_callback(m_stream, streamDrained, this);
+
+    pa_buffer_attr attr;
+    attr.maxlength = uint32_t(-1);
+    attr.tlength = bytesFor(bufferMs);
+    attr.prebuf = bytesFor(restartMs);
+    attr.minreq = bytesFor(requestMs);
+    attr.fragsize = uint32_t(-1);
+    // No device named: the stream goes wherever the server's default goes.
+    const auto flags = pa_stream_flags_t(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE);
+    if (pa_stream_connect_playback(m_stream, nullptr, &attr, flags, nullptr, nullptr) < 0) {
+        const QString error = contextError(m_context);
+        dropStream();
+        m_listener->outputFailed(QStringLiteral("cannot open the audio output: %1").arg(error));
+    }
+}
+
+void PulseOutput::streamStateChanged(pa_stream *stream, void *self)
+{
+    auto *output = static_cast<PulseOutput *>(self);
+    if (stream != output->m_stream)
+        return;
+    switch (pa_stream_get_state(stream)) {
+    case PA_STREAM_READY:
+        output->m_streamReady = true;
+        qCDebug(lcOutput) << "Audio output opened on" << pa_stream_get_device_name(stream);
+        output->m_listener->outputStarted();
+        break;
+    case PA_STREAM_FAILED: {
+        const QString error = contextError(pa_stream_get_context(stream));
+        qCWarning(lcOutput).noquote() << "Audio output failed:" << error;
+        output->dropStream();
+        output->m_listener->outputFailed(QStringLiteral("the audio output failed: %1").arg(error));
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void PulseOutput::streamWritable(pa_stream *stream, size_t, void *self)
+{
+    auto *output = static_cast<PulseOutput *>(self);
+    if (stream == output->m_stream && output->m_streamReady)
+        output->m_listener->outputWritable();
+}
+
+void PulseOutput::streamDrained(pa_stream *stream, void *self)
+{
+    auto *output = static_cast<PulseOutput *>(self);
+    if (stream != output->m_stream)
+        return;
+    output->m_drained = true;
+    output->m_heardAtDrain = output->heardFrames();
+    output->m_writtenAtDrain = output->m_written;
+    output->m_sinceDrain.start();
+}
+
+void PulseOutput::close()
+{
+    m_openPending = false;
+    dropStream();
+}
+
+void PulseOutput::dropStream()
+{
+    if (!m_stream)
+        return;
+    pa_stream_set_state_callback(m_stream, nullptr, nullptr);
+    pa_stream_set_write_callback(m_stream, nullptr, nullptr);
+    pa_stream_set_underflow_callback(m_stream, nullptr, nullptr);
+    if (m_streamReady)
+        pa_stream_disconnect(m_stream);
+    m_deadStreams.push_back(m_stream);
+    m_stream = nullptr;
+    m_streamReady = false;
+    m_corked = false;
+}
+
+void PulseOutput::setCorked(bool corked)
+{
+    if (!isRunning() || corked == m_corked)
+        return;
+    m_corked = corked;
+    pa_operation_unref(pa_stream_cork(m_stream, corked ? 1 : 0, nullptr, nullptr));
+}
+
+qint64 PulseOutput::writableFrames()
+{
+    if (!isRunning())
+        return 0;
+    const size_t bytes = pa_stream_writable_size(m_stream);
+    const qint64 requested = bytes == size_t(-1) ? 0 : qint64(bytes) / bytesPerFrame;
+    // The server asks again only once a whole request is missing: the next
+    // source, started as the last one ran out, would otherwise begin with
+    // what was left of the last request, perhaps a few frames, and run dry.
+    // Heard frames count what the device still holds as queued, so this never
+    // fills past the target.
+    const qint64 queued = m_written - heardFrames();
+    return std::max(requested, qint64(sampleRate) * bufferMs / 1000 - queued);
+}
+
+void PulseOutput::write(const float *samples, qint64 frames)
+{
+    if (!isRunning() || frames <= 0)
+        return;
+    if (pa_stream_write(m_stream, samples, size_t(frames * bytesPerFrame), nullptr, 0, PA_SEEK_RELATIVE) < 0)
+        qCWarning(lcOutput).noquote() << "Writing to the audio output failed:" << contextError(m_context);
+    else
+        m_written += frames;
+}
+
+void PulseOutput::rewrite(const float *samples, qint64 frames)
+{
+    if (!isRunning() || frames <= 0 || frames > m_written)
+        return;
+    const auto bytes = int64_t(frames * bytesPerFrame);
+    if (pa_stream_write(m_stream, samples, size_t(bytes), nullptr, -bytes, PA_SEEK_RELATIVE) < 0)
+        qCWarning(lcOutput).noquote() << "Rewriting the audio output failed:" << contextError(m_context);
+}
+
+qint64 PulseOutput::heardFrames()
+{
+    pa_usec_t usec = 0;
+    if (isRunning() && pa_stream_get_time(m_stream, &usec) >= 0)
+        m_heard = std::max(m_heard, qint64(usec) * sampleRate / 1000000);
+    if (m_drained) {
+        const qint64 played = m_heardAtDrain + m_sinceDrain.elapsed() * sampleRate / 1000;
+        m_heard = std::max(m_heard, std::min(played, m_writtenAtDrain));
+    }
+    return m_heard;
+}
+
+void PulseOutput::refreshTiming()
+{
+    if (!isRunning() || m_timingPending)
+        return;
+    if (pa_operation *op = pa_stream_update_timing_info(m_stream, timingUpdated, this)) {
+        m_timingPending = true;
+        pa_operation_unref(op);
+    }
+}
+
+void PulseOutput::timingUpdated(pa_stream *stream, int, void *self)
+{
+    auto *output = static_cast<PulseOutput *>(self);
+    if (stream == output->m_stream)
+        output->m_timingPending = false;
+}
+
+void PulseOutput::startTimer(int ms)
+{
+    if (m_timer)
+        pa_context_rttime_restart(m_context, m_timer, pa_rtclock_now() + pa_usec_t(ms) * 1000);
+}
+
+void PulseOutput::stopTimer()
+{
+    if (m_timer)
+        pa_context_rttime_restart(m_context, m_timer, PA_USEC_INVALID);
+}
+
+void PulseOutput::timerFired(pa_mainloop_api *, pa_time_event *event, const struct timeval *, void *self)
+{
+    auto *output = static_cast<PulseOutput *>(self);
+    if (event != output->m_timer)
+        return;
+    output->reap();
+    output->m_listener->outputTimer();
+}
+
+} // namespace vestrana

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "audio/audio_importer.h"
+#include "audio/audio_player.h"
+#include "audio/audio_recorder.h"
+
+#include <memory>
+
+namespace vestrana {
+
+// FFmpeg and Qt Multimedia take about as long to map and relocate as the rest
+// of start-up, so the real player and recorder live in a module that is only
+// loaded when a session first sounds or a take first starts.
+namespace media_module {
+
+// Bumped whenever the entry points or the interfaces they return change, so a
+// stale module from another build is refused instead of crashing.
+inline constexpr int abiVersion = 3;
+
+inline constexpr char fileName[] = "libvestrana_media.so";
+
+// The module's real player or recorder; when the module cannot be loaded, one
+// that fails every load or take with the reason (logged once).
+std::unique_ptr<AudioPlayer> createAudioPlayer();
+std::unique_ptr<AudioRecorder> createAudioRecorder();
+// The module's importer; without the module, one that refuses every file.
+std::unique_ptr<AudioImporter> createAudioImporter();
+
+} // namespace media_module
+} // namespace vestrana

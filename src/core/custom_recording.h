@@ -1,0 +1,59 @@
+#pragma once
+
+#include "core/local_date_time.h"
+
+#include <QJsonObject>
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+#include <chrono>
+#include <optional>
+
+namespace vestrana {
+
+// One formula the user recorded; replaced whole, never edited in place.
+struct CustomRecording {
+    Q_GADGET
+    Q_PROPERTY(QString id MEMBER id CONSTANT)
+    Q_PROPERTY(QString name MEMBER name CONSTANT)
+    Q_PROPERTY(QString filePath MEMBER filePath CONSTANT)
+    Q_PROPERTY(qint64 durationUs READ durationUs CONSTANT)
+    Q_PROPERTY(double volumeGain MEMBER volumeGain CONSTANT)
+    QML_VALUE_TYPE(customRecording)
+public:
+    QString id;
+    QString name;
+    QString filePath;
+    std::chrono::microseconds duration{};
+    LocalDateTime createdAt{};
+    double volumeGain = 1.0;
+
+    qint64 durationUs() const { return duration.count(); }
+    CustomRecording withName(const QString &newName) const
+    {
+        CustomRecording copy = *this;
+        copy.name = newName;
+        return copy;
+    }
+    bool operator==(const CustomRecording &) const = default;
+
+    // Compact JSON object text with the members in their fixed order
+    // (QJsonObject would sort them).
+    QString toJson() const;
+    // Nothing when a member is missing or malformed; error says which. An
+    // object cannot tell "durationMs":1000.0 from 1000: the list reader
+    // refuses the former from the text.
+    static std::optional<CustomRecording> fromJson(const QJsonObject &object, QString *error = nullptr);
+};
+
+// A recording's length as "{m}:{ss}" in whole seconds, rounded down; 61 s
+// is "1:01", 0.9 s is "0:00". Negative lengths read as zero.
+QString clockText(std::chrono::microseconds duration);
+
+// Shortest text that reads back to the same double, always with a fraction
+// part or an exponent ("1.0", "0.5", "1e-07").
+QString jsonDouble(double value);
+// A JSON string literal; characters outside ASCII are written as themselves.
+QString jsonString(const QString &value);
+
+} // namespace vestrana

@@ -1,0 +1,72 @@
+#include "core/journal_text.h"
+
+#include <QDateTime>
+#include <array>
+
+namespace vestrana::journal_text {
+
+QString date(QDate d)
+{
+    static const std::array<QString, 12> months{
+        QStringLiteral("ianuarie"),   QStringLiteral("februarie"), QStringLiteral("martie"),
+        QStringLiteral("aprilie"),    QStringLiteral("mai"),       QStringLiteral("iunie"),
+        QStringLiteral("iulie"),      QStringLiteral("august"),    QStringLiteral("septembrie"),
+        QStringLiteral("octombrie"),  QStringLiteral("noiembrie"), QStringLiteral("decembrie"),
+    };
+    if (!d.isValid())
+        return {};
+    return QStringLiteral("%1 %2 %3").arg(d.day()).arg(months.at(d.month() - 1)).arg(d.year());
+}
+
+QString count(qint64 n, const QString &singular, const QString &plural)
+{
+    if (n == 1)
+        return QStringLiteral("1 ") + singular;
+    // Romanian puts "de" between a number ending in 20..99 or 00 and its noun.
+    const qint64 lastTwo = std::abs(n) % 100;
+    const bool withDe = n != 0 && (lastTwo == 0 || lastTwo >= 20);
+    return QString::number(n) + (withDe ? QStringLiteral(" de ") : QStringLiteral(" ")) + plural;
+}
+
+QString played(qint64 ms)
+{
+    ms = std::max<qint64>(0, ms);
+    if (ms < 59500)
+        return QStringLiteral("%1 s").arg((ms + 500) / 1000);
+    return QStringLiteral("%1 min").arg((ms + 30000) / 60000);
+}
+
+QString outcome(JournalOutcome o)
+{
+    switch (o) {
+    case JournalOutcome::Open: return QStringLiteral("în desfășurare");
+    case JournalOutcome::Completed: return QStringLiteral("finalizată");
+    case JournalOutcome::Stopped: return QStringLiteral("oprită");
+    case JournalOutcome::Failed: return QStringLiteral("eșuată");
+    case JournalOutcome::Interrupted: return QStringLiteral("întreruptă");
+    }
+    return {};
+}
+
+QString formula(const JournalEntry &e)
+{
+    if (e.formulaKind == JournalFormulaKind::MusicOnly || e.formulaName.isEmpty())
+        return QStringLiteral("Doar muzică");
+    return e.formulaName;
+}
+
+QString repetitions(const JournalEntry &e)
+{
+    return QString::number(e.repetitionsCompleted) + QStringLiteral(" din ")
+        + count(e.plannedRepetitions, QStringLiteral("repetare"), QStringLiteral("repetări"));
+}
+
+QString accessibleName(const JournalEntry &e, const QTimeZone &zone)
+{
+    const QDateTime start = QDateTime::fromMSecsSinceEpoch(e.startedUtcMs, zone);
+    return QStringList{date(start.date()), start.toString(QStringLiteral("HH:mm")), formula(e), repetitions(e),
+                       played(e.playedMs), outcome(e.outcome)}
+        .join(QStringLiteral(", "));
+}
+
+} // namespace vestrana::journal_text

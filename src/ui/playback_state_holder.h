@@ -1,0 +1,48 @@
+#pragma once
+
+#include "core/playback_state.h"
+
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+class QQmlEngine;
+class QJSEngine;
+
+namespace vestrana {
+
+// The latest published PlaybackState for the screens. Until the first state
+// arrives it reports loading; readers then show their idle form.
+class PlaybackStateHolder : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(bool hasState READ hasState NOTIFY stateChanged)
+    Q_PROPERTY(bool failed READ failed NOTIFY stateChanged)
+    Q_PROPERTY(vestrana::PlaybackState state READ state NOTIFY stateChanged)
+public:
+    // No default constructor: with one, Qt 6.4 makes QML its own second
+    // instance instead of asking create() for the container's.
+    explicit PlaybackStateHolder(QObject *parent) : QObject(parent) {}
+
+    static PlaybackStateHolder *create(QQmlEngine *qmlEngine, QJSEngine *jsEngine);
+
+    bool hasState() const { return m_hasState && !m_failed; }
+    bool failed() const { return m_failed; }
+    // The idle state while loading or failed, so readers can bind without checks.
+    PlaybackState state() const { return hasState() ? m_state : PlaybackState::idle(); }
+
+    // Every publication notifies, even one equal to the last.
+    void publish(const PlaybackState &state);
+    void fail();
+
+signals:
+    void stateChanged();
+
+private:
+    PlaybackState m_state;
+    bool m_hasState = false;
+    bool m_failed = false;
+};
+
+} // namespace vestrana

@@ -1,0 +1,247 @@
+#include "ui/recordings_notifier.h"
+
+#include "audio/recording_service.h"
+#include "core/recording_constants.h"
+#include "core/recording_list_json.h"
+#include "storage/preferences_service.h"
+#include "ui/session_config_notifier.h"
+
+#include <QDateTime>
+#include <QJSEngine>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QQmlEngine>
+
+Q_LOGGING_CATEGORY(lcRecordings, "RecordingsNotifier")
+
+namespace vestrana {
+
+namespace {
+
+const QString defaultNamePrefix = QStringLiteral("Înregistrare");
+
+// A whole 64-bit number: optional sign, decimal digits or "0x" and hex digits.
+std::optional<qint64> parseInteger(QStringView text)
+{
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) {
+        negative = text[i] == u'-';
+        ++i;
+    }
+    int base = 10;
+    if (text.size() - i > 2 && text[i] == u'0' && (text[i + 1] == u'x' || text[i + 1] == u'X')) {
+        base = 16;
+        i += 2;
+    }
+    if (i == text.size())
+        return std::nullopt;
+    const quint64 limit = negative ? quint64(1) << 63 : (quint64(1) << 63) - 1;
+    quint64 magnitude = 0;
+    for (; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        int digit;
+        if (c >= u'0' && c <= u'9')
+            digit = c - u'0';
+        else if (base == 16 && c >= u'a' && c <= u'f')
+            digit = c - u'a' + 10;
+        else if (base == 16 && c >= u'A' && c <= u'F')
+            digit = c - u'A' + 10;
+        else
+            return std::nullopt;
+        if (magnitude > (limit - digit) / base)
+            return std::nullopt;
+        magnitude = magnitude * base + digit;
+    }
+    return negative ? qint64(0 - magnitude) : qint64(magnitude);
+}
+
+} // namespace
+
+QString nextDefaultRecordingName(const QList<CustomRecording> &recordings)
+{
+    qint64 highest = 0;
+    for (const auto &r : recordings) {
+        if (!r.name.startsWith(defaultNamePrefix))
+            continue;
+        const auto n = parseInteger(QStringView(r.name).mid(defaultNamePrefix.size()).trimmed());
+        if (n && *n > highest)
+            highest = *n;
+    }
+    // At the largest number the name repeats rather than wrapping to a negative one.
+    const qint64 next = highest == std::numeric_limits<qint64>::max() ? highest : highest + 1;
+    return defaultNamePrefix + QLatin1Char(' ') + QString::number(next);
+}
+
+RecordingsNotifier::RecordingsNotifier(PreferencesStore *store, std::function<SessionConfigNotifier *()> sessionConfig,
+                                       std::function<RecordingService *()> recordingService, QObject *parent)
+    : QObject(parent)
+    , m_store(store)
+    , m_sessionConfig(std::move(sessionConfig))
+    , m_recordingService(std::move(recordingService))
+{
+    m_state = load();
+}
+
+QString RecordingsNotifier::unreadableKeyPrefix()
+{
+    return PrefKeys::customRecordings + QLatin1String("_unreadable_");
+}
+
+QList<CustomRecording> RecordingsNotifier::load()
+{
+    if (!m_store->contains(PrefKeys::customRecordings))
+        return {};
+    const auto text = m_store->getString(PrefKeys::customRecordings);
+    if (!text) {
+        qCWarning(lcRecordings) << "Failed to load recordings: the stored value is not text";
+        return {};
+    }
+
+    QString error;
+    if (auto list = readRecordingList(*text, &error))
+        return *list;
+    // One bad element discards the list; the text is kept until a write would replace it.
+    qCWarning(lcRecordings).noquote() << "Failed to load recordings:" << error;
+    m_unreadableText = *text;
+    return {};
+}
+
+bool RecordingsNotifier::canAddMore() const
+{
+    return m_state.size() < maxRecordingCount;
+}
+
+QString RecordingsNotifier::nextDefaultName() const
+{
+    return nextDefaultRecordingName(m_state);
+}
+
+std::optional<CustomRecording> RecordingsNotifier::find(const QString &id) const
+{
+    for (const auto &r : m_state) {
+        if (r.id == id)
+            return r;
+    }
+    return std::nullopt;
+}
+
+QVariant RecordingsNotifier::findById(const QString &id) const
+{
+    const auto r = find(id);
+    return r ? QVariant::fromValue(*r) : QVariant();
+}
+
+void RecordingsNotifier::add(const CustomRecording &recording)
+{
+    if (!canAddMore())
+        return;
+    auto next = m_state;
+    next.append(recording);
+    replace(std::move(next));
+}
+
+void RecordingsNotifier::rename(const QString &id, const QString &name)
+{
+    auto next = m_state;
+    for (auto &r : next) {
+        if (r.id == id)
+            r = r.withName(name);
+    }
+    replace(std::move(next));
+}
+
+void RecordingsNotifier::deleteRecording(const QString &id)
+{
+    const auto entry = find(id);
+    if (!entry)
+        return;
+    if (auto *config = m_sessionConfig(); config && config->state().formulaId == id)
+        config->updateFormula(std::nullopt);
+    if (auto *service = m_recordingService())
+        service->deleteFile(entry->filePath);
+    QList<CustomRecording> next;
+    for (const auto &r : m_state) {
+        if (r.id != id)
+            next.append(r);
+    }
+    replace(std::move(next));
+}
+
+QVariant RecordingsNotifier::saveTake(const QString &name, const QString &filePath, qint64 durationUs,
+                                      double volumeGain)
+{
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty() || filePath.isEmpty())
+        return {};
+    auto *service = m_recordingService();
+    const auto finalPath = RecordingService::finalPathFor(filePath);
+    if (!service || !finalPath) {
+        qCWarning(lcRecordings).noquote() << "Failed to save recording:" << filePath << "is not a take's file";
+        return {};
+    }
+    std::optional<QString> kept;
+    if (canAddMore()) {
+        kept = service->keepTake(filePath);
+        if (!kept) // a take that cannot be kept is not left behind, listed nowhere
+            service->deleteFile(filePath);
+    } else {
+        // add() ignores it, and a kept file would stay listed nowhere.
+        qCWarning(lcRecordings) << "Failed to add recording: the library is full";
+        service->deleteFile(filePath);
+        kept = finalPath;
+    }
+    if (!kept)
+        return {};
+    const std::chrono::microseconds duration{durationUs};
+    const CustomRecording recording{
+        .id = kept->mid(kept->lastIndexOf(QLatin1Char('/')) + 1).remove(QLatin1String(".m4a")),
+        .name = trimmed,
+        .filePath = *kept,
+        .duration = duration > std::chrono::microseconds::zero() ? duration : std::chrono::seconds(1),
+        .createdAt = currentLocalDateTime(),
+        .volumeGain = volumeGain,
+    };
+    add(recording);
+    return QVariant::fromValue(recording);
+}
+
+void RecordingsNotifier::replace(QList<CustomRecording> next)
+{
+    m_state = std::move(next);
+    emit stateChanged();
+    _persist();
+}
+
+void RecordingsNotifier::_persist()
+{
+    if (!m_unreadableText)
+        return writeList();
+    if (m_keepingAside)
+        return; // the list is written once the unreadable text is safe
+    m_keepingAside = true;
+    const QString key = unreadableKeyPrefix() + QString::number(QDateTime::currentMSecsSinceEpoch());
+    m_store->setString(key, *m_unreadableText, [self = QPointer(this), key](const std::optional<QString> &error) {
+        if (!self)
+            return;
+        self->m_keepingAside = false;
+        if (error) {
+            // Writing the list now would destroy the only copy; the next change tries again.
+            qCWarning(lcRecordings).noquote() << "Failed to keep the unreadable recordings list:" << *error;
+            return;
+        }
+        qCWarning(lcRecordings).noquote() << "Kept the unreadable recordings list under" << key;
+        self->m_unreadableText.reset();
+        self->writeList();
+    });
+}
+
+void RecordingsNotifier::writeList()
+{
+    m_store->setString(PrefKeys::customRecordings, writeRecordingList(m_state), [](const std::optional<QString> &error) {
+        if (error)
+            qCWarning(lcRecordings).noquote() << "Failed to persist recordings:" << *error;
+    });
+}
+
+} // namespace vestrana
