@@ -30,6 +30,12 @@ qint64 SystemClock::currentMsSinceEpoch() const
     return QDateTime::currentMSecsSinceEpoch();
 }
 
+qint64 SystemClock::monotonicMs() const
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 std::unique_ptr<Clock::Ticker> SystemClock::startTicker(std::chrono::milliseconds period, std::function<void()> onTick)
 {
     return std::make_unique<TimerTicker>(period, std::move(onTick));

@@ -22,6 +22,9 @@ public:
     virtual ~Clock() = default;
 
     virtual qint64 currentMsSinceEpoch() const = 0;
+    // Milliseconds from an arbitrary start, never set back as the wall clock
+    // may be: for measuring intervals.
+    virtual qint64 monotonicMs() const = 0;
     // Calls onTick every period, first one period from now.
     virtual std::unique_ptr<Ticker> startTicker(std::chrono::milliseconds period, std::function<void()> onTick) = 0;
 };
@@ -31,6 +34,7 @@ class SystemClock final : public Clock
 {
 public:
     qint64 currentMsSinceEpoch() const override;
+    qint64 monotonicMs() const override;
     std::unique_ptr<Ticker> startTicker(std::chrono::milliseconds period, std::function<void()> onTick) override;
 };
 

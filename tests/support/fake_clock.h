@@ -13,6 +13,8 @@ public:
     explicit FakeClock(qint64 startMs = 1765710151123) : m_nowMs(startMs) {}
 
     qint64 currentMsSinceEpoch() const override { return m_nowMs; }
+    // Moves with the wall clock here: neither ever goes back.
+    qint64 monotonicMs() const override { return m_nowMs; }
     std::unique_ptr<Ticker> startTicker(std::chrono::milliseconds period, std::function<void()> onTick) override;
 
     // Moves time forward in 1 ms steps, firing every ticker that comes due.
