@@ -8,6 +8,7 @@
 #include "audio/recording_service.h"
 #include "core/clock.h"
 #include "desktop/desktop_settings.h"
+#include "desktop/now_playing_publisher.h"
 #include "journal/journal.h"
 #include "journal/session_logger.h"
 #include "storage/journal_store.h"
@@ -36,7 +37,7 @@ const Provider<BlessingAudioHandler> audioHandlerProvider{
     QStringLiteral("audioHandlerProvider"),
     [](ProviderContainer &) {
         return std::make_shared<BlessingAudioHandler>(
-            std::make_unique<DeferredAudioPlayer>(&media_module::createAudioPlayer));
+            std::make_unique<DeferredAudioPlayer>(&media_module::createAudioPlayer), std::make_shared<SystemClock>());
     },
 };
 
@@ -64,7 +65,14 @@ void connectSoundMix(BlessingAudioHandler *handler, SoundMixNotifier *mix)
 {
     handler->setMix(mix->state());
     QObject::connect(mix, &SoundMixNotifier::stateChanged, handler, [handler, mix] { handler->setMix(mix->state()); });
-    QObject::connect(handler, &BlessingAudioHandler::volumeRequested, mix, &SoundMixNotifier::setOverallFraction);
+}
+
+void connectDesktopVolume(NowPlayingPublisher *publisher, SoundMixNotifier *mix)
+{
+    const auto show = [publisher, mix] { publisher->showVolume(mix->state().overall / 100.0); };
+    show();
+    QObject::connect(mix, &SoundMixNotifier::stateChanged, publisher, show);
+    QObject::connect(publisher, &NowPlayingPublisher::volumeRequested, mix, &SoundMixNotifier::setOverallFraction);
 }
 
 const Provider<PlaybackControls> playbackControlsProvider{

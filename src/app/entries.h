@@ -10,6 +10,7 @@ class Clock;
 class DesktopSettings;
 class InputDeviceNotifier;
 class Journal;
+class NowPlayingPublisher;
 class PlaybackControls;
 class PlaybackStateHolder;
 class PreferencesService;
@@ -49,8 +50,9 @@ extern const Provider<SessionLogger> sessionLoggerProvider;
 extern const Provider<DesktopSettings> desktopSettingsProvider;
 extern const Provider<ThemeController> themeProvider;
 
-// The player follows the mix from now on, and the desktop's volume requests
-// reach the mix.
+// The player follows the mix from now on.
 void connectSoundMix(BlessingAudioHandler *handler, SoundMixNotifier *mix);
+// The desktop shows the mix's overall volume, and its volume requests reach the mix.
+void connectDesktopVolume(NowPlayingPublisher *publisher, SoundMixNotifier *mix);
 
 } // namespace vestrana

@@ -3,6 +3,7 @@
 #include "app/entries.h"
 #include "audio/blessing_audio_handler.h"
 #include "desktop/media_session_service.h"
+#include "desktop/now_playing_publisher.h"
 #include "journal/session_logger.h"
 #include "storage/preferences_store.h"
 #include "ui/playback_controls.h"
@@ -28,9 +29,12 @@ RootScope::RootScope(std::unique_ptr<PreferencesStore> store, std::unique_ptr<Bl
     m_container.read(sharedPreferencesProvider);
     m_container.read(audioHandlerProvider);
 
-    connectSoundMix(m_player, m_container.read(soundMixProvider));
+    SoundMixNotifier *mix = m_container.read(soundMixProvider);
+    connectSoundMix(m_player, mix);
+    m_nowPlaying = std::make_unique<NowPlayingPublisher>(m_player);
+    connectDesktopVolume(m_nowPlaying.get(), mix);
     // The desktop's play starts a session when none runs, as the play button does.
-    m_player->setIdleStart([this] { m_container.read(playbackControlsProvider)->startConfiguredSession(); });
+    m_nowPlaying->setIdleStart([this] { m_container.read(playbackControlsProvider)->startConfiguredSession(); });
     // Every session goes into the practice journal.
     m_container.read(sessionLoggerProvider);
 }
@@ -38,8 +42,9 @@ RootScope::RootScope(std::unique_ptr<PreferencesStore> store, std::unique_ptr<Bl
 RootScope::~RootScope()
 {
     endSession(SessionEnd::Interrupted);
-    m_player->setIdleStart({});
+    m_nowPlaying->setIdleStart({});
     m_mediaSession.reset();
+    m_nowPlaying.reset();
     m_container.dispose();
 }
 

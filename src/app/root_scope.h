@@ -11,6 +11,7 @@ namespace vestrana {
 
 class BlessingAudioHandler;
 class MediaSessionService;
+class NowPlayingPublisher;
 class PreferencesStore;
 
 // Everything the running app owns. Start-up builds it with the two overrides
@@ -35,6 +36,8 @@ public:
     PreferencesStore *preferences() const { return m_store; }
     BlessingAudioHandler *player() const { return m_player; }
 
+    // What the desktop's media controls show of the player.
+    NowPlayingPublisher *nowPlaying() const { return m_nowPlaying.get(); }
     // The desktop's media controls, torn down before the player they show.
     void setMediaSession(std::unique_ptr<MediaSessionService> session);
 
@@ -50,6 +53,7 @@ private:
     ProviderContainer m_container;
     PreferencesStore *m_store;
     BlessingAudioHandler *m_player;
+    std::unique_ptr<NowPlayingPublisher> m_nowPlaying;
     std::unique_ptr<MediaSessionService> m_mediaSession;
 };
 

@@ -80,20 +80,21 @@ int runApplication(int argc, char **argv)
 
     // Portrait lock is a phone concern; a desktop window opens portrait instead.
 
-    // The one session player, registered with the desktop's media controls;
-    // without them sessions still play inside the app.
+    // The one session player; the root scope owns it and everything else from
+    // here on, and tears it all down before the application object goes.
     auto store = JsonPreferencesStore::open(JsonPreferencesStore::defaultFilePath());
     auto player = std::make_unique<BlessingAudioHandler>(
-        std::make_unique<DeferredAudioPlayer>(&media_module::createAudioPlayer));
+        std::make_unique<DeferredAudioPlayer>(&media_module::createAudioPlayer), std::make_shared<SystemClock>());
+    RootScope root(std::move(store), std::move(player));
+
+    // What plays, registered with the desktop's media controls; without them
+    // sessions still play inside the app.
     auto mediaSession = std::make_unique<MprisMediaSession>();
     MprisMediaSession *mpris = mediaSession.get();
-    if (const auto error = mediaSession->initialize([handler = player.get()] { return handler; })) {
+    if (const auto error = mediaSession->initialize([&root] { return root.nowPlaying(); })) {
         std::fprintf(stderr, "Warning: %s initialization failed, background playback disabled: %s\n",
                      qPrintable(mediaSession->name()), qPrintable(*error));
     }
-
-    // Owns everything from here on and tears it down before the application object goes.
-    RootScope root(std::move(store), std::move(player));
     root.setMediaSession(std::move(mediaSession));
     BlessingAudioHandler *handler = root.player();
     ProviderContainer &container = root.container();

@@ -1,9 +1,5 @@
 #include "audio/blessing_audio_handler.h"
 
-#include "core/formula.h"
-#include "core/now_playing.h"
-#include "core/recording_constants.h"
-
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QMetaEnum>
@@ -15,7 +11,8 @@ Q_LOGGING_CATEGORY(lcHandler, "BlessingAudioHandler", QtInfoMsg)
 namespace vestrana {
 
 namespace {
-QString boolText(bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); }
+// Position updates closer together than this are dropped.
+constexpr qint64 positionUpdateIntervalMs = 100;
 
 // Marks the player's state events during one of our own commands as answered
 // by that command's publication.
@@ -32,23 +29,13 @@ private:
 };
 } // namespace
 
-const QMap<qint64, QString> &BlessingAudioHandler::musicAssets()
-{
-    static const QMap<qint64, QString> assets{
-        {45, QStringLiteral("assets/audio/binecuvantare_45_sec.mp3")},
-        {60, QStringLiteral("assets/audio/binecuvantare_1_min.mp3")},
-        {90, QStringLiteral("assets/audio/binecuvantare_1_30_min.mp3")},
-        {120, QStringLiteral("assets/audio/binecuvantare_2_min.mp3")},
-        {180, QStringLiteral("assets/audio/binecuvantare_3_min.mp3")},
-    };
-    return assets;
-}
-
-BlessingAudioHandler::BlessingAudioHandler(std::unique_ptr<AudioPlayer> player, QObject *parent)
-    : MediaSessionHandler(parent)
+BlessingAudioHandler::BlessingAudioHandler(std::unique_ptr<AudioPlayer> player, std::shared_ptr<Clock> clock,
+                                           QObject *parent)
+    : QObject(parent)
     , _player(std::move(player))
+    , m_clock(std::move(clock))
+    , _lastPositionUpdateMs(m_clock->monotonicMs())
 {
-    _clock.start();
     _player->setParent(nullptr);
     _initializePositionListener();
     connect(_player.get(), &AudioPlayer::stateChanged, this, &BlessingAudioHandler::onPlayerState);
@@ -62,27 +49,15 @@ BlessingAudioHandler::~BlessingAudioHandler()
 
 void BlessingAudioHandler::startSession(const SessionConfig &config, const std::optional<CustomRecording> &recording)
 {
-    const qint64 seconds = wholeSeconds(config.cycleDuration);
-    if (!musicAssets().contains(seconds)) {
-        emitRefusal(QStringLiteral("Invalid cycle duration: %1s").arg(seconds));
-        return;
-    }
-    if (config.formulaId && !isRecordingId(config.formulaId) && !findFormula(*config.formulaId)) {
-        emitRefusal(QStringLiteral("Invalid formula ID: %1").arg(*config.formulaId));
-        return;
-    }
-    if (isRecordingId(config.formulaId) && !recording) {
-        emitRefusal(QStringLiteral("Custom recording not provided for: %1").arg(*config.formulaId));
-        return;
-    }
-    if (config.repetitions < minRepetitions || config.repetitions > maxRepetitions) {
-        emitRefusal(QStringLiteral("Invalid repetitions: %1").arg(config.repetitions));
+    std::variant<SessionPlan, QString> planned = planSession(config, recording);
+    if (const QString *refusal = std::get_if<QString>(&planned)) {
+        emitRefusal(*refusal);
         return;
     }
 
     ++m_generation;
-    _config = config;
-    _recording = recording;
+    m_session = Session{config, recording, std::get<SessionPlan>(std::move(planned))};
+    m_running = true;
     _totalCycles = config.repetitions;
     _cycleDuration = config.cycleDuration;
     _currentCycle = 1;
@@ -92,173 +67,27 @@ void BlessingAudioHandler::startSession(const SessionConfig &config, const std::
     m_holdPaused = false;
     qCInfo(lcHandler).noquote() << QStringLiteral("Starting session: %1 cycles, duration: %2s, recording: %3")
                                        .arg(config.repetitions)
-                                       .arg(seconds)
+                                       .arg(wholeSeconds(config.cycleDuration))
                                        .arg(recording ? recording->name : QStringLiteral("null"));
-    _startCycle();
+    runStep(0);
 }
 
-void BlessingAudioHandler::_startCycle()
+void BlessingAudioHandler::runStep(qsizetype index)
 {
-    if (!_config)
+    if (!m_running)
         return;
-    if (!_config->formulaId)
-        _playMusic();
-    else
-        _playFormula();
-}
-
-void BlessingAudioHandler::_playFormula()
-{
-    if (!_config)
-        return;
-    if (_recording) {
-        _playCustomRecording();
-        return;
+    // Remembered before anything can fail: a resume after a failure runs it again.
+    m_stepIndex = index;
+    const SessionStep step = m_session->plan.steps.at(index);
+    _currentCycle = step.cycle;
+    if (step.isFile()) {
+        const QFileInfo file(step.source);
+        if (!file.isAbsolute() || !file.isFile()) {
+            _emitError(QStringLiteral("Recording file not found: ") + step.source);
+            return;
+        }
     }
-    enterStep(&BlessingAudioHandler::_playFormula, QStringLiteral("Failed to play formula"));
-    const Formula *formula = findFormula(_config->formulaId.value_or(QString()));
-    if (!formula) {
-        const QString error = QStringLiteral("no catalogue entry %1").arg(_config->formulaId.value_or(QString()));
-        qCWarning(lcHandler).noquote() << "Failed to play formula:" << error;
-        _emitError(QStringLiteral("Failed to play formula: ") + error);
-        return;
-    }
-    const bool male = _config->isMale;
-    runStep({
-        .source = formula->audioPath(male),
-        .volume = 1.0,
-        .phase = PlaybackPhase::Formula,
-        .total = [](std::optional<Duration> length) { return length.value_or(Duration{}); },
-        .continuation = [this] { _playMusic(); },
-        .logLine = QStringLiteral("Playing formula: ") + formula->shortName(male),
-        .failureLog = QStringLiteral("Failed to play formula"),
-        .failurePrefix = QStringLiteral("Failed to play formula"),
-    });
-}
-
-void BlessingAudioHandler::_playCustomRecording()
-{
-    if (!_recording) {
-        qCWarning(lcHandler) << "Custom recording is null, cannot play";
-        return;
-    }
-    enterStep(&BlessingAudioHandler::_playCustomRecording, QStringLiteral("Failed to play custom recording"));
-    const CustomRecording recording = *_recording;
-    const QFileInfo file(recording.filePath);
-    if (!file.isAbsolute() || !file.isFile()) {
-        _emitError(QStringLiteral("Recording file not found: ") + recording.filePath);
-        return;
-    }
-    runStep({
-        .source = recording.filePath,
-        .volume = recording.volumeGain,
-        .phase = PlaybackPhase::Formula,
-        .total = [d = recording.duration](std::optional<Duration> length) { return length.value_or(d); },
-        .continuation = [this] { _playMusic(); },
-        .logLine = QStringLiteral("Playing custom recording: ") + recording.name,
-        .failureLog = QStringLiteral("Failed to play custom recording: ") + recording.filePath,
-        .failurePrefix = QStringLiteral("Failed to play custom recording"),
-    });
-}
-
-void BlessingAudioHandler::_playMusic()
-{
-    if (!_config)
-        return;
-    enterStep(&BlessingAudioHandler::_playMusic, QStringLiteral("Failed to play music"));
-    const qint64 seconds = wholeSeconds(_config->cycleDuration);
-    const QString asset = musicAssets().value(seconds);
-    if (asset.isEmpty()) {
-        _emitError(QStringLiteral("No audio file for duration: %1s").arg(seconds));
-        return;
-    }
-    const Duration cycle = _config->cycleDuration;
-    runStep({
-        .source = asset,
-        .volume = _config->silentModeEnabled ? 0.0 : 1.0,
-        .channel = SoundMix::Channel::Music,
-        .phase = PlaybackPhase::Music,
-        .total = [cycle](std::optional<Duration>) { return cycle; },
-        .clearsBellPosition = true,
-        .continuation = [this] { _onMusicComplete(); },
-        .logLine = QStringLiteral("Playing music: cycle %1/%2, silent: %3")
-                       .arg(_currentCycle)
-                       .arg(_config->repetitions)
-                       .arg(boolText(_config->silentModeEnabled)),
-        .failureLog = QStringLiteral("Failed to play music"),
-        .failurePrefix = QStringLiteral("Failed to play music"),
-    });
-}
-
-void BlessingAudioHandler::playGong(std::function<void()> continuation, const QString &what)
-{
-    if (!_config)
-        return;
-    const Duration cycle = _config->cycleDuration;
-    runStep({
-        .source = gongAsset,
-        .channel = SoundMix::Channel::Gong,
-        .phase = PlaybackPhase::Bell,
-        .total = [cycle](std::optional<Duration>) { return cycle; },
-        .holdsBellPosition = true,
-        .continuation = std::move(continuation),
-        .logLine = QStringLiteral("Playing ") + what,
-        .failureLog = QStringLiteral("Failed to play ") + what,
-        .failurePrefix = QStringLiteral("Failed to play ") + what,
-    });
-}
-
-void BlessingAudioHandler::_playBell()
-{
-    enterStep(&BlessingAudioHandler::_playBell, QStringLiteral("Failed to play bell"));
-    playGong(
-        [this] {
-            ++_currentCycle;
-            _startCycle();
-        },
-        QStringLiteral("bell"));
-}
-
-void BlessingAudioHandler::_playBellAfterLastCycle()
-{
-    enterStep(&BlessingAudioHandler::_playBellAfterLastCycle, QStringLiteral("Failed to play bell after last cycle"));
-    playGong(
-        [this] {
-            if (_config && _config->thanksgivingFormulaEnabled)
-                _playThanksgivingFormula();
-            else
-                _transitionToComplete();
-        },
-        QStringLiteral("bell after last cycle"));
-}
-
-void BlessingAudioHandler::_playThanksgivingFormula()
-{
-    if (!_config)
-        return;
-    enterStep(&BlessingAudioHandler::_playThanksgivingFormula, QStringLiteral("Failed to play thanksgiving formula"));
-    runStep({
-        .source = thanksgivingAsset,
-        .phase = PlaybackPhase::ThanksgivingFormula,
-        .total = [](std::optional<Duration> length) { return length.value_or(Duration{}); },
-        .continuation = [this] { _transitionToComplete(); },
-        .logLine = QStringLiteral("Playing thanksgiving formula"),
-        .failureLog = QStringLiteral("Failed to play thanksgiving formula"),
-        .failurePrefix = QStringLiteral("Failed to play thanksgiving formula"),
-    });
-}
-
-void BlessingAudioHandler::enterStep(void (BlessingAudioHandler::*step)(), const QString &failurePrefix)
-{
-    m_currentStep = step;
-    m_currentFailurePrefix = failurePrefix;
-}
-
-void BlessingAudioHandler::runStep(Step step)
-{
-    if (!_config)
-        return;
-    _listenForCompletion(step.continuation);
+    _listenForCompletion(index);
     m_loading = true;
     const quint64 generation = m_generation;
     const quint64 load = ++m_loadSequence;
@@ -272,16 +101,12 @@ void BlessingAudioHandler::runStep(Step step)
             return;
         }
         m_failed = false;
-        const std::optional<Duration> length = result.duration;
         m_stepVolume = {step.volume, step.channel};
         _player->setVolume(step.volume * m_mix.gain(step.channel));
         _phase = step.phase;
-        _totalDuration = step.total(length);
-        m_stepLength = length.value_or(_totalDuration);
-        if (step.clearsBellPosition)
-            _bellPosition.reset();
-        if (step.holdsBellPosition)
-            _bellPosition = _totalDuration;
+        _totalDuration = step.publishedLength(result.duration);
+        m_stepLength = result.duration.value_or(_totalDuration);
+        m_positionRule = step.position;
         // A pause pressed while this step loaded holds it: loaded, not played.
         const bool held = std::exchange(m_holdPaused, false);
         if (!held) {
@@ -291,7 +116,7 @@ void BlessingAudioHandler::runStep(Step step)
         if (m_failed)
             return; // the player refused at once; the failure is published
         // The player's own flag says whether it plays; _emitState reads it.
-        if (step.holdsBellPosition)
+        if (step.position == SessionStep::Position::HeldAtLength)
             _emitState({.phase = step.phase});
         else
             _emitState({.phase = step.phase, .position = Duration{}, .totalDuration = _totalDuration});
@@ -299,14 +124,21 @@ void BlessingAudioHandler::runStep(Step step)
     });
 }
 
+QString BlessingAudioHandler::currentFailurePrefix() const
+{
+    if (!m_session || m_stepIndex < 0)
+        return QStringLiteral("Failed to play");
+    return m_session->plan.steps.at(m_stepIndex).failurePrefix;
+}
+
 void BlessingAudioHandler::onPlayerState(AudioPlayer::State state)
 {
     // Loading, completion, stop and our own commands are published by the
     // operation that caused them; what is left is the player changing its
     // mind on its own (an output that failed to start or came back).
-    if (m_commanding > 0 || m_loading || !_config || !isPlayingPhase(_phase))
+    if (m_commanding > 0 || m_loading || !m_running || !isPlayingPhase(_phase))
         return;
-    // A completion is the step's end, which its continuation publishes.
+    // A completion is the step's end, which the next step publishes.
     if (state.processingState == AudioPlayer::ProcessingState::Loading
         || state.processingState == AudioPlayer::ProcessingState::Completed)
         return;
@@ -325,46 +157,37 @@ void BlessingAudioHandler::onPlayerError(const QString &error)
     qCWarning(lcHandler).noquote() << "Player error:" << error;
     // A failed load is reported by the load itself; outside a session, or
     // once it is held by a failure, there is nothing more to tell.
-    if (!_config || m_loading || m_failed || !isPlayingPhase(_phase))
+    if (!m_running || m_loading || m_failed || !isPlayingPhase(_phase))
         return;
-    _emitError(m_currentFailurePrefix + QStringLiteral(": ") + error);
+    _emitError(currentFailurePrefix() + QStringLiteral(": ") + error);
 }
 
-void BlessingAudioHandler::_listenForCompletion(std::function<void()> continuation)
+void BlessingAudioHandler::_listenForCompletion(qsizetype index)
 {
     disconnect(_completionSubscription);
     auto sourceSeen = std::make_shared<bool>(false);
     const quint64 generation = m_generation;
     _completionSubscription = connect(_player.get(), &AudioPlayer::stateChanged, this,
-                                      [this, sourceSeen, generation, continuation](AudioPlayer::State s) {
+                                      [this, sourceSeen, generation, index](AudioPlayer::State s) {
         if (s.processingState == AudioPlayer::ProcessingState::Ready || s.processingState == AudioPlayer::ProcessingState::Buffering)
             *sourceSeen = true;
         // A session held by a failure waits for the user; what ended was cut short.
         if (*sourceSeen && s.processingState == AudioPlayer::ProcessingState::Completed && generation == m_generation
             && !m_failed && !m_loading) {
-            *sourceSeen = false; // one completion, one continuation
-            continuation();
+            *sourceSeen = false; // one completion, one next step
+            _onStepComplete(index);
         }
     });
 }
 
-void BlessingAudioHandler::_onMusicComplete()
+void BlessingAudioHandler::_onStepComplete(qsizetype index)
 {
-    if (!_config)
+    if (!m_running)
         return;
-    const bool more = _currentCycle < _config->repetitions;
-    if (more && _config->bellEnabled) {
-        _playBell();
-    } else if (more) {
-        ++_currentCycle;
-        _startCycle();
-    } else if (_config->bellEnabled) {
-        _playBellAfterLastCycle();
-    } else if (_config->thanksgivingFormulaEnabled) {
-        _playThanksgivingFormula();
-    } else {
+    if (index + 1 < m_session->plan.steps.size())
+        runStep(index + 1);
+    else
         _transitionToComplete();
-    }
 }
 
 void BlessingAudioHandler::_transitionToComplete()
@@ -375,23 +198,21 @@ void BlessingAudioHandler::_transitionToComplete()
     }
     m_failed = false;
     m_holdPaused = false;
-    m_currentStep = nullptr;
-    const Duration duration = _config ? _config->cycleDuration : _cycleDuration;
-    const qint64 cycles = _config ? _config->repetitions : _totalCycles;
+    m_stepIndex = -1;
+    m_positionRule = SessionStep::Position::NotUpdated;
     _phase = PlaybackPhase::Complete;
-    _totalDuration = duration;
-    publish(PlaybackState{
+    _totalDuration = _cycleDuration;
+    publish(withNowPlaying(PlaybackState{
         .phase = PlaybackPhase::Complete,
         .position = Duration{},
-        .totalDuration = duration,
-        .currentCycle = cycles,
-        .totalCycles = cycles,
+        .totalDuration = _cycleDuration,
+        .currentCycle = _totalCycles,
+        .totalCycles = _totalCycles,
         .isPlaying = false,
-    });
-    clearMediaSession(MediaProcessingState::Completed);
+    }));
+    emit nowPlayingCleared(true);
     qCInfo(lcHandler) << "Session complete";
-    _config.reset();
-    _recording.reset();
+    m_running = false;
     _currentCycle = 0;
 }
 
@@ -414,10 +235,10 @@ void BlessingAudioHandler::pausePlayback()
 
 void BlessingAudioHandler::resumePlayback()
 {
-    if (m_failed && _config && m_currentStep && !m_loading) {
+    if (m_failed && m_running && m_stepIndex >= 0 && !m_loading) {
         qCInfo(lcHandler) << "Retrying the step after a failure";
         m_holdPaused = false;
-        (this->*m_currentStep)();
+        runStep(m_stepIndex);
         return;
     }
     if (m_loading) {
@@ -440,10 +261,8 @@ void BlessingAudioHandler::setMix(const SoundMix &mix)
 {
     m_mix = mix;
     // The step that sounds now follows at once; the player ramps the change.
-    if (_config && m_stepVolume)
+    if (m_running && m_stepVolume)
         _player->setVolume(m_stepVolume->first * m_mix.gain(m_stepVolume->second));
-    if (mediaVolume() != mix.overall / 100.0)
-        setMediaVolume(mix.overall / 100.0);
 }
 
 void BlessingAudioHandler::stopPlayback()
@@ -456,27 +275,28 @@ void BlessingAudioHandler::stopPlayback()
     m_loading = false;
     m_failed = false;
     m_holdPaused = false;
-    m_currentStep = nullptr;
+    m_stepIndex = -1;
     m_stepVolume.reset();
-    _config.reset();
-    _recording.reset();
+    m_session.reset();
+    m_running = false;
+    m_positionRule = SessionStep::Position::NotUpdated;
     _totalCycles = 0;
     _cycleDuration = Duration{};
     _currentCycle = 0;
     _phase = PlaybackPhase::Idle;
     _totalDuration = Duration{};
     publish(PlaybackState::idle());
-    clearMediaSession(MediaProcessingState::Idle);
+    emit nowPlayingCleared(false);
     qCInfo(lcHandler) << "Playback stopped";
 }
 
 void BlessingAudioHandler::_initializePositionListener()
 {
     connect(_player.get(), &AudioPlayer::positionChanged, this, [this](Duration position) {
-        const qint64 now = _clock.elapsed();
-        if (now - _lastPositionUpdateMs < 100 || m_failed)
+        const qint64 now = m_clock->monotonicMs();
+        if (now - _lastPositionUpdateMs < positionUpdateIntervalMs || m_failed)
             return;
-        if (_phase != PlaybackPhase::Formula && _phase != PlaybackPhase::Music)
+        if (m_positionRule != SessionStep::Position::FollowsAudio)
             return;
         _emitState({.position = position});
         _lastPositionUpdateMs = now;
@@ -491,33 +311,54 @@ void BlessingAudioHandler::_emitState(const EmitArgs &args)
     Duration position;
     if (args.position)
         position = *args.position;
-    else if (_phase == PlaybackPhase::Bell)
-        position = _bellPosition.value_or(_player->position());
+    else if (m_positionRule == SessionStep::Position::HeldAtLength)
+        position = _totalDuration;
     else
         position = _player->position();
 
-    const PlaybackState state{
+    const PlaybackState state = withNowPlaying(PlaybackState{
         .phase = args.phase.value_or(_phase),
         .position = position,
         .totalDuration = args.totalDuration.value_or(_totalDuration),
         .currentCycle = _currentCycle,
-        .totalCycles = _config ? qint64(_config->repetitions) : _totalCycles,
+        .totalCycles = _totalCycles,
         .isPlaying = args.isPlaying.value_or(_player->state().playing),
-    };
+    });
     publish(state);
-    _updateMediaMetadata(state);
+    if (m_running)
+        emit nowPlayingChanged(state, stepAudio(state));
 }
 
 PlaybackState BlessingAudioHandler::failureState(const QString &message, bool isPlaying) const
 {
-    return PlaybackState{
+    return withNowPlaying(PlaybackState{
         .phase = _phase,
         .position = _player->position(),
         .totalDuration = _totalDuration,
         .currentCycle = _currentCycle,
-        .totalCycles = _config ? qint64(_config->repetitions) : 0,
+        .totalCycles = m_running ? _totalCycles : 0,
         .isPlaying = isPlaying,
         .errorMessage = message,
+    });
+}
+
+PlaybackState BlessingAudioHandler::withNowPlaying(PlaybackState state) const
+{
+    if (m_session)
+        state.nowPlaying = nowPlaying(state, m_session->config, m_session->recording);
+    return state;
+}
+
+StepAudio BlessingAudioHandler::stepAudio(const PlaybackState &state) const
+{
+    // Each step is its own entry on the desktop, with the length of its own
+    // audio: the gong's is not the cycle the screens hold it at, and the
+    // desktop follows the gong itself.
+    const bool inStep = isPlayingPhase(state.phase);
+    return StepAudio{
+        .session = m_generation,
+        .length = inStep ? m_stepLength : state.totalDuration,
+        .position = state.phase == PlaybackPhase::Bell ? _player->position() : state.position,
     };
 }
 
@@ -536,49 +377,17 @@ void BlessingAudioHandler::_emitError(const QString &message)
     publish(state);
     // The desktop stops saying "playing": a held step shows Paused with play
     // and stop; a session that never got past its start shows nothing.
-    if (_config && isPlayingPhase(_phase))
-        _updateMediaMetadata(state);
-    else if (_config)
-        clearMediaSession(MediaProcessingState::Idle);
+    if (m_running && isPlayingPhase(_phase))
+        emit nowPlayingChanged(state, stepAudio(state));
+    else if (m_running)
+        emit nowPlayingCleared(false);
 }
 
 void BlessingAudioHandler::emitRefusal(const QString &message)
 {
     qCWarning(lcHandler).noquote() << message;
     // Nothing was accepted: a running session goes on, and says so.
-    publish(failureState(message, _config && !m_failed && _player->playing()));
-}
-
-void BlessingAudioHandler::_updateMediaMetadata(const PlaybackState &state)
-{
-    if (!_config)
-        return;
-    // Each step is its own entry on the desktop, with the length of its own
-    // audio: the gong's is not the cycle the progress display holds it at.
-    const bool inStep = isPlayingPhase(state.phase);
-    setMediaItem(nowPlayingItem(state, *_config, _recording, m_generation,
-                                inStep ? m_stepLength : state.totalDuration));
-
-    QList<MediaControl> controls;
-    if (isPlayingPhase(state.phase))
-        controls = {state.isPlaying ? MediaControl::Pause : MediaControl::Play, MediaControl::Stop};
-    const MediaProcessingState processing = state.phase == PlaybackPhase::Idle ? MediaProcessingState::Idle
-        : state.phase == PlaybackPhase::Complete                             ? MediaProcessingState::Completed
-                                                                             : MediaProcessingState::Ready;
-    // The home screen holds the gong at the full cycle; the desktop follows
-    // the gong itself.
-    setMediaPlaybackState(MediaPlaybackState{
-        .controls = controls,
-        .playing = state.isPlaying,
-        .position = state.phase == PlaybackPhase::Bell ? _player->position() : state.position,
-        .processingState = processing,
-    });
-}
-
-void BlessingAudioHandler::clearMediaSession(MediaProcessingState processingState)
-{
-    setMediaPlaybackState(MediaPlaybackState{.playing = false, .processingState = processingState});
-    setMediaItem(std::nullopt);
+    publish(failureState(message, m_running && !m_failed && _player->playing()));
 }
 
 void BlessingAudioHandler::publish(const PlaybackState &state)

@@ -1,29 +1,31 @@
 #pragma once
 
-#include "audio/audio_player.h"
-#include "audio/media_session_handler.h"
+#include "core/session_plan.h"
 #include "core/custom_recording.h"
 #include "core/playback_state.h"
 #include "core/session_config.h"
 #include "core/sound_mix.h"
+#include "audio/audio_player.h"
+#include "core/clock.h"
+#include "core/now_playing.h"
 
-#include <QElapsedTimer>
-#include <QMap>
+#include <QObject>
 #include <functional>
 #include <memory>
 #include <optional>
 
 namespace vestrana {
 
-// The session player: plays a configured session step by step on one audio
+// The session player: plays a session's plan step by step on one audio
 // player and publishes a PlaybackState at every change. Steps are driven by
 // the player's completion events, never by timers.
-class BlessingAudioHandler : public MediaSessionHandler
+class BlessingAudioHandler : public QObject
 {
     Q_OBJECT
 public:
-    // The root scope owns the one the app uses; tests build theirs with a scripted player.
-    explicit BlessingAudioHandler(std::unique_ptr<AudioPlayer> player, QObject *parent = nullptr);
+    // The root scope owns the one the app uses; tests build theirs with a
+    // scripted player. The clock paces the position updates.
+    BlessingAudioHandler(std::unique_ptr<AudioPlayer> player, std::shared_ptr<Clock> clock, QObject *parent = nullptr);
     ~BlessingAudioHandler() override;
 
     void startSession(const SessionConfig &config, const std::optional<CustomRecording> &recording = std::nullopt);
@@ -33,63 +35,39 @@ public:
     // A session has started and has neither completed nor been stopped.
     bool hasSession() const { return _phase != PlaybackPhase::Idle && _phase != PlaybackPhase::Complete; }
 
-    // Commands from the desktop's media controls.
-    void play() override { resumePlayback(); }
-    void pause() override { pausePlayback(); }
-    void stop() override { stopPlayback(); }
-    // The desktop asks for another overall volume; the mix's owner decides.
-    void setVolume(double volume) override { emit volumeRequested(volume); }
-
     // How loud each kind of step plays from now on, the current one included.
     void setMix(const SoundMix &mix);
     const SoundMix &mix() const { return m_mix; }
-
-    static const QMap<qint64, QString> &musicAssets();
-    static inline const QString gongAsset = QStringLiteral("assets/audio/gong.mp3");
-    static inline const QString thanksgivingAsset = QStringLiteral("assets/audio/formulas/multumire.mp3");
 
     AudioPlayer *player() const { return _player.get(); }
 
 signals:
     // Every published state, delivered after the publishing call has returned.
     void playbackStateStream(const vestrana::PlaybackState &state);
-    void volumeRequested(double volume);
+    // At once, beside the states of a running session: the state with the
+    // audio of its step, for whoever shows the step outside the app...
+    void nowPlayingChanged(const vestrana::PlaybackState &state, const vestrana::StepAudio &audio);
+    // ...and the moment there is no step to show: stopped, completed, or held
+    // by a failure before its first step sounded.
+    void nowPlayingCleared(bool completed);
 
 private:
-    struct Step {
-        QString source;
-        double volume = 1.0;
-        SoundMix::Channel channel = SoundMix::Channel::Voice;
-        PlaybackPhase phase = PlaybackPhase::Idle;
-        // The published total, given the length the player reported.
-        std::function<Duration(std::optional<Duration>)> total;
-        bool holdsBellPosition = false;
-        bool clearsBellPosition = false;
-        std::function<void()> continuation;
-        QString logLine;
-        QString failureLog;
-        QString failurePrefix;
+    // The accepted session; kept once it has completed, for the texts of its
+    // completed state, until a stop or the next start.
+    struct Session {
+        SessionConfig config;
+        std::optional<CustomRecording> recording;
+        SessionPlan plan;
     };
 
-    void _startCycle();
-    void _playFormula();
-    void _playCustomRecording();
-    void _playMusic();
-    void _playBell();
-    void _playBellAfterLastCycle();
-    void _playThanksgivingFormula();
+    void runStep(qsizetype index);
+    void _listenForCompletion(qsizetype index);
+    void _onStepComplete(qsizetype index);
     void _transitionToComplete();
-    void _onMusicComplete();
-    void _listenForCompletion(std::function<void()> continuation);
     void _initializePositionListener();
-    void runStep(Step step);
-    // The gong between cycles and after the last one differ only in what follows.
-    void playGong(std::function<void()> continuation, const QString &what);
-    // Remembers which step operation runs now, so a resume after a failure can
-    // run it again from its start.
-    void enterStep(void (BlessingAudioHandler::*step)(), const QString &failurePrefix);
     void onPlayerState(AudioPlayer::State state);
     void onPlayerError(const QString &error);
+    QString currentFailurePrefix() const;
 
     struct EmitArgs {
         std::optional<bool> isPlaying;
@@ -105,13 +83,18 @@ private:
     // A start refused before anything was accepted: whatever runs goes on.
     void emitRefusal(const QString &message);
     PlaybackState failureState(const QString &message, bool isPlaying) const;
-    void _updateMediaMetadata(const PlaybackState &state);
+    // The state with what sounds in it, in words.
+    PlaybackState withNowPlaying(PlaybackState state) const;
+    StepAudio stepAudio(const PlaybackState &state) const;
     void publish(const PlaybackState &state);
-    void clearMediaSession(MediaProcessingState processingState);
 
     std::unique_ptr<AudioPlayer> _player;
-    std::optional<SessionConfig> _config;
-    std::optional<CustomRecording> _recording;
+    std::shared_ptr<Clock> m_clock;
+    std::optional<Session> m_session;
+    // Accepted and neither completed nor stopped.
+    bool m_running = false;
+    // The plan's step being played, or tried again after a failure.
+    qsizetype m_stepIndex = -1;
     qint64 _totalCycles = 0;
     Duration _cycleDuration{};
     qint64 _currentCycle = 0;
@@ -119,11 +102,11 @@ private:
     Duration _totalDuration{};
     // The length of the current step's own audio, as the player reported it.
     Duration m_stepLength{};
-    std::optional<Duration> _bellPosition;
+    // What the published position does in the step that sounds.
+    SessionStep::Position m_positionRule = SessionStep::Position::NotUpdated;
     QMetaObject::Connection _completionSubscription;
-    // Monotonic, unlike the local time: a clock set back must not hold the
-    // positions back, and reading it costs no time-zone lookup at every update.
-    QElapsedTimer _clock;
+    // On the clock's monotonic reading: a wall clock set back must not hold
+    // the positions back.
     qint64 _lastPositionUpdateMs = 0;
     // Bumped by every accepted start and every stop: a step that finds another
     // number after a wait belongs to a session that is gone.
@@ -136,8 +119,6 @@ private:
     bool m_failed = false;     // the session is held by a failure
     bool m_holdPaused = false; // paused while a step loads: it stays paused once loaded
     quint64 m_loadSequence = 0;
-    void (BlessingAudioHandler::*m_currentStep)() = nullptr;
-    QString m_currentFailurePrefix;
     QString m_failureMessage;
     PlaybackState m_lastPublished;
     SoundMix m_mix;

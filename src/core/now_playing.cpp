@@ -5,13 +5,6 @@
 namespace vestrana {
 
 namespace {
-const Formula &configuredFormula(const SessionConfig &config)
-{
-    // An id that left the catalogue still names something.
-    const Formula *f = config.formulaId ? findFormula(*config.formulaId) : nullptr;
-    return f ? *f : formulaCatalogue().first();
-}
-
 QLatin1String phaseKey(PlaybackPhase phase)
 {
     switch (phase) {
@@ -24,50 +17,112 @@ QLatin1String phaseKey(PlaybackPhase phase)
     }
     return QLatin1String("step");
 }
+
+QString oneLine(QString text)
+{
+    return text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+}
+
+// "Repetarea 2 din 3: gong" in a session of several cycles, "Gong" in one of one.
+QString announce(const PlaybackState &state, const QString &words)
+{
+    if (state.totalCycles > 1)
+        return QStringLiteral("Repetarea %1 din %2: ").arg(state.currentCycle).arg(state.totalCycles) + words;
+    return words.left(1).toUpper() + words.mid(1);
+}
 } // namespace
 
-QString nowPlayingStatus(const PlaybackState &state, const SessionConfig &config,
-                         const std::optional<CustomRecording> &recording)
+std::optional<QString> configuredFormulaName(const SessionConfig &config)
 {
-    if (state.phase == PlaybackPhase::Formula && recording)
-        return QStringLiteral("Înregistrare: ") + recording->name;
-    if (state.phase != PlaybackPhase::Formula || !config.formulaId) {
-        return state.totalCycles < 2
-            ? QStringLiteral("Sesiune de binecuvântare")
-            : QStringLiteral("Ciclu %1 din %2").arg(state.currentCycle).arg(state.totalCycles);
-    }
-    return QStringLiteral("Formulă: ") + configuredFormula(config).shortName(config.isMale);
+    const Formula *f = config.formulaId ? findFormula(*config.formulaId) : nullptr;
+    if (!f)
+        return std::nullopt;
+    return f->shortName(config.isMale);
 }
 
-QString nowPlayingTitle(PlaybackPhase phase, const SessionConfig &config,
-                        const std::optional<CustomRecording> &recording)
+NowPlaying nowPlaying(const PlaybackState &state, const SessionConfig &config,
+                      const std::optional<CustomRecording> &recording)
 {
-    switch (phase) {
+    // Without a formula the session plays its music only; a recording given
+    // with it is not played.
+    const std::optional<CustomRecording> spoken = config.formulaId ? recording : std::nullopt;
+    const std::optional<QString> formula = spoken ? std::nullopt : configuredFormulaName(config);
+    const bool formulaStep = state.phase == PlaybackPhase::Formula;
+
+    NowPlaying now;
+    switch (state.phase) {
     case PlaybackPhase::Formula:
-        if (recording)
-            return recording->name;
-        // Some short names break over two lines on the home screen; a title is one line.
-        return configuredFormula(config).shortName(config.isMale).simplified();
-    case PlaybackPhase::Music: return QStringLiteral("Muzică de binecuvântare");
-    case PlaybackPhase::Bell: return QStringLiteral("Gong");
-    case PlaybackPhase::ThanksgivingFormula: return QStringLiteral("Formula de mulțumire");
+        if (spoken) {
+            now.title = spoken->name;
+            now.formulaName = spoken->name;
+            now.announcement = announce(state, QStringLiteral("se redă înregistrarea ") + spoken->name);
+        } else {
+            // An id that left the catalogue still names something on the desktop.
+            now.title = formula.value_or(formulaCatalogue().first().shortName(config.isMale)).simplified();
+            now.formulaName = formula.value_or(QString());
+            now.announcement = announce(state, formula ? QStringLiteral("se redă formula ") + oneLine(*formula)
+                                                       : QStringLiteral("se redă formula"));
+        }
+        break;
+    case PlaybackPhase::Music:
+        now.title = QStringLiteral("Muzică de binecuvântare");
+        now.announcement = announce(state, QStringLiteral("muzică de binecuvântare"));
+        break;
+    case PlaybackPhase::Bell:
+        now.title = QStringLiteral("Gong");
+        now.announcement = announce(state, QStringLiteral("gong"));
+        break;
+    case PlaybackPhase::ThanksgivingFormula:
+        now.title = QStringLiteral("Formula de mulțumire");
+        now.announcement = QStringLiteral("Se redă formula de mulțumire");
+        break;
+    case PlaybackPhase::Complete:
+        now.title = QStringLiteral("Vestrana");
+        now.announcement = QStringLiteral("Sesiune completă");
+        break;
     case PlaybackPhase::Idle:
-    case PlaybackPhase::Complete: break;
+        now.title = QStringLiteral("Vestrana");
+        break;
     }
-    return QStringLiteral("Vestrana");
+
+    if (formulaStep && spoken)
+        now.status = QStringLiteral("Înregistrare: ") + spoken->name;
+    else if (formulaStep && config.formulaId)
+        now.status = QStringLiteral("Formulă: ")
+            + formula.value_or(formulaCatalogue().first().shortName(config.isMale));
+    else if (state.totalCycles < 2)
+        now.status = QStringLiteral("Sesiune de binecuvântare");
+    else
+        now.status = QStringLiteral("Ciclu %1 din %2").arg(state.currentCycle).arg(state.totalCycles);
+    return now;
 }
 
-MediaItem nowPlayingItem(const PlaybackState &state, const SessionConfig &config,
-                         const std::optional<CustomRecording> &recording, quint64 session,
-                         std::chrono::microseconds stepLength)
+MediaItem nowPlayingItem(const PlaybackState &state, const StepAudio &audio)
 {
     return MediaItem{
-        .id = QStringLiteral("session%1_cycle%2_%3").arg(session).arg(state.currentCycle).arg(phaseKey(state.phase)),
-        .title = nowPlayingTitle(state.phase, config, recording),
+        .id = QStringLiteral("session%1_cycle%2_%3").arg(audio.session).arg(state.currentCycle).arg(phaseKey(state.phase)),
+        .title = state.nowPlaying.title,
         .artist = QStringLiteral("Vestrana"),
-        .album = nowPlayingStatus(state, config, recording),
-        .duration = stepLength,
+        .album = state.nowPlaying.status,
+        .duration = audio.length,
         .playable = true,
+    };
+}
+
+MediaPlaybackState nowPlayingPlayback(const PlaybackState &state, const StepAudio &audio)
+{
+    const bool inStep = isPlayingPhase(state.phase);
+    QList<MediaControl> controls;
+    if (inStep)
+        controls = {state.isPlaying ? MediaControl::Pause : MediaControl::Play, MediaControl::Stop};
+    const MediaProcessingState processing = state.phase == PlaybackPhase::Idle ? MediaProcessingState::Idle
+        : state.phase == PlaybackPhase::Complete                             ? MediaProcessingState::Completed
+                                                                             : MediaProcessingState::Ready;
+    return MediaPlaybackState{
+        .controls = controls,
+        .playing = state.isPlaying,
+        .position = audio.position,
+        .processingState = processing,
     };
 }
 

@@ -23,6 +23,30 @@ inline bool isPlayingPhase(PlaybackPhase p)
         || p == PlaybackPhase::ThanksgivingFormula;
 }
 
+// What sounds now, in the words the user knows it by: composed once with
+// each published state, read by the screens and the desktop's entry.
+struct NowPlaying {
+    Q_GADGET
+    Q_PROPERTY(QString title MEMBER title CONSTANT)
+    Q_PROPERTY(QString status MEMBER status CONSTANT)
+    Q_PROPERTY(QString formulaName MEMBER formulaName CONSTANT)
+    Q_PROPERTY(QString announcement MEMBER announcement CONSTANT)
+    QML_VALUE_TYPE(nowPlaying)
+public:
+    // What sounds, on one line ("Muzică de binecuvântare", the formula's name).
+    QString title;
+    // Where the session stands: the formula while it plays, else the cycle.
+    QString status;
+    // The formula being spoken as the screens show it (its line breaks kept);
+    // empty in every other step.
+    QString formulaName;
+    // The sentence a screen reader announces when the step changes; empty
+    // when no session runs.
+    QString announcement;
+
+    bool operator==(const NowPlaying &) const = default;
+};
+
 // What the session player is doing; every change is published as a new value.
 struct PlaybackState {
     Q_GADGET
@@ -33,6 +57,7 @@ struct PlaybackState {
     Q_PROPERTY(qint64 totalCycles MEMBER totalCycles CONSTANT)
     Q_PROPERTY(bool isPlaying MEMBER isPlaying CONSTANT)
     Q_PROPERTY(QString errorMessage READ errorMessageOrEmpty CONSTANT)
+    Q_PROPERTY(vestrana::NowPlaying nowPlaying MEMBER nowPlaying CONSTANT)
     QML_VALUE_TYPE(playbackState)
 public:
     PlaybackPhase phase = PlaybackPhase::Idle;
@@ -42,6 +67,7 @@ public:
     qint64 totalCycles = 0;
     bool isPlaying = false;
     std::optional<QString> errorMessage;
+    NowPlaying nowPlaying;
 
     static PlaybackState idle() { return {}; }
 

@@ -5,11 +5,13 @@
 #include "journal/journal.h"
 #include "ui/playback_state_holder.h"
 #include "ui/recording_session_notifier.h"
+#include "ui/recordings_notifier.h"
 #include "ui/session_config_notifier.h"
 #include "fake_audio_player.h"
 #include "fake_audio_recorder.h"
 #include "fake_clock.h"
 #include "fake_preferences_store.h"
+#include "core/now_playing.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -34,18 +36,20 @@ class PlaybackDriver : public QObject
     Q_PROPERTY(QStringList loads READ loads)
     Q_PROPERTY(bool playerPlaying READ playerPlaying)
 public:
-    PlaybackDriver(PlaybackStateHolder *holder, BlessingAudioHandler *handler, test::FakeAudioPlayer *player)
-        : m_holder(holder)
+    PlaybackDriver(ProviderContainer *container, BlessingAudioHandler *handler, test::FakeAudioPlayer *player)
+        : m_container(container)
+        , m_holder(container->read(playbackStateProvider))
         , m_handler(handler)
         , m_player(player)
     {
     }
 
-    // A state as the player would publish it, straight to the screens.
+    // A state as the player would publish it in a session of the current
+    // configuration, straight to the screens.
     Q_INVOKABLE void publish(int phase, qint64 positionUs, qint64 totalDurationUs, qint64 currentCycle,
                              qint64 totalCycles, bool isPlaying, const QString &errorMessage = {})
     {
-        m_holder->publish(PlaybackState{
+        PlaybackState state{
             .phase = PlaybackPhase(phase),
             .position = microseconds(positionUs),
             .totalDuration = microseconds(totalDurationUs),
@@ -53,7 +57,14 @@ public:
             .totalCycles = totalCycles,
             .isPlaying = isPlaying,
             .errorMessage = errorMessage.isEmpty() ? std::nullopt : std::optional<QString>(errorMessage),
-        });
+        };
+        if (state.phase != PlaybackPhase::Idle) {
+            const SessionConfig config = m_container->read(sessionConfigProvider)->state();
+            const std::optional<CustomRecording> recording =
+                config.formulaId ? m_container->read(recordingsProvider)->find(*config.formulaId) : std::nullopt;
+            state.nowPlaying = nowPlaying(state, config, recording);
+        }
+        m_holder->publish(state);
     }
 
     // The state source failing, which the screens treat like no state at all.
@@ -83,6 +94,7 @@ public:
     bool playerPlaying() const { return m_player->state().playing; }
 
 private:
+    ProviderContainer *m_container;
     PlaybackStateHolder *m_holder;
     BlessingAudioHandler *m_handler;
     test::FakeAudioPlayer *m_player;
@@ -263,7 +275,7 @@ public slots:
                                                      auto *container = ProviderContainer::of(engine);
                                                      auto *handler = container->read(audioHandlerProvider);
                                                      return new PlaybackDriver(
-                                                         container->read(playbackStateProvider), handler,
+                                                         container, handler,
                                                          static_cast<test::FakeAudioPlayer *>(handler->player()));
                                                  });
         qmlRegisterSingletonType<KeyDriver>("VestranaTest", 1, 0, "KeyDriver",
@@ -288,7 +300,8 @@ public slots:
         auto *store = new test::FakePreferencesStore(engine);
         auto *container = new ProviderContainer(engine);
         // Made after the container, so it is released after the entries that borrow it.
-        auto *handler = new BlessingAudioHandler(std::make_unique<test::FakeAudioPlayer>(), engine);
+        auto *handler = new BlessingAudioHandler(std::make_unique<test::FakeAudioPlayer>(),
+                                                 std::make_shared<SystemClock>(), engine);
         auto *rig = new RecordingRig(engine);
         container->overrideWithUnowned<PreferencesStore>(sharedPreferencesProvider, store);
         container->overrideWithUnowned(audioHandlerProvider, handler);

@@ -1,7 +1,7 @@
-#include "audio/backend/audio_decoder.h"
-#include "audio/blessing_audio_handler.h"
 #include "core/durations.h"
 #include "core/formula.h"
+#include "audio/backend/audio_decoder.h"
+#include "core/session_plan.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -150,7 +150,7 @@ private slots:
         QTest::addColumn<Duration>("duration");
         for (const DurationPreset &preset : durationPresets()) {
             QTest::addRow("%d s", preset.seconds())
-                << BlessingAudioHandler::musicAssets().value(wholeSeconds(preset.duration)) << preset.duration;
+                << musicAssets().value(wholeSeconds(preset.duration)) << preset.duration;
         }
     }
 
@@ -164,13 +164,13 @@ private slots:
 
     void gongAndThanksgiving()
     {
-        const QString gong = QStringLiteral(":/") + BlessingAudioHandler::gongAsset;
+        const QString gong = QStringLiteral(":/") + gongAsset;
         QString error;
         const auto gongLength = decodedLength(gong, &error);
         QVERIFY2(gongLength, qPrintable(error));
         QVERIFY2(*gongLength >= 4s && *gongLength <= 8s, qPrintable(QString::number(gongLength->count())));
 
-        QFile thanksgiving(QStringLiteral(":/") + BlessingAudioHandler::thanksgivingAsset);
+        QFile thanksgiving(QStringLiteral(":/") + thanksgivingAsset);
         QVERIFY(thanksgiving.exists());
         QVERIFY(thanksgiving.size() > 0);
         const auto thanksgivingLength = decodedLength(thanksgiving.fileName(), &error);

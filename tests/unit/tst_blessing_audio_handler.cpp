@@ -1,6 +1,8 @@
-#include "audio/blessing_audio_handler.h"
-#include "core/formula.h"
+#include "desktop/now_playing_publisher.h"
 #include "fake_audio_player.h"
+#include "fake_clock.h"
+#include "core/formula.h"
+#include "audio/blessing_audio_handler.h"
 
 #include <QSet>
 #include <QSignalSpy>
@@ -26,13 +28,16 @@ const char *phaseName(Phase p)
 }
 } // namespace
 
-// The session player against a scripted audio player.
+// The session player against a scripted audio player, with the desktop's
+// now-playing entry it feeds.
 class TestBlessingAudioHandler : public QObject
 {
     Q_OBJECT
 
     test::FakeAudioPlayer *fake = nullptr;
+    std::shared_ptr<test::FakeClock> clock;
     std::unique_ptr<BlessingAudioHandler> handler;
+    std::unique_ptr<NowPlayingPublisher> desktop;
     QList<PlaybackState> states;
 
     void settle() { QTest::qWait(5); }
@@ -57,13 +62,19 @@ private slots:
     {
         auto player = std::make_unique<test::FakeAudioPlayer>();
         fake = player.get();
-        handler = std::make_unique<BlessingAudioHandler>(std::move(player));
+        clock = std::make_shared<test::FakeClock>();
+        handler = std::make_unique<BlessingAudioHandler>(std::move(player), clock);
+        desktop = std::make_unique<NowPlayingPublisher>(handler.get());
         states.clear();
         connect(handler.get(), &BlessingAudioHandler::playbackStateStream, this,
                 [this](const PlaybackState &s) { states.append(s); });
     }
 
-    void cleanup() { handler.reset(); }
+    void cleanup()
+    {
+        desktop.reset();
+        handler.reset();
+    }
 
     void phaseSequences_data()
     {
@@ -108,8 +119,9 @@ private slots:
         QCOMPARE(done.totalDuration, 90s); // the cycle, not the session's running time
         QCOMPARE(done.position, 0us);
         QVERIFY(!done.isPlaying);
+        QCOMPARE(done.nowPlaying.announcement, u"Sesiune completă"_qs);
         QCOMPARE(fake->state().processingState, AudioPlayer::ProcessingState::Idle);
-        QVERIFY(!handler->mediaItem());
+        QVERIFY(!desktop->mediaItem());
     }
 
     void fortyNineCyclesAdvanceTheCounter()
@@ -171,7 +183,7 @@ private slots:
         QCOMPARE(states.last().phase, Phase::Music); // the failure republishes the running phase
         QCOMPARE(states.last().totalCycles, 2);
         QVERIFY(states.last().isPlaying); // and says it still plays, since it does
-        QVERIFY(handler->mediaPlaybackState().playing);
+        QVERIFY(desktop->mediaPlaybackState().playing);
         fake->complete();
         settle();
         QCOMPARE(states.last().currentCycle, 2);
@@ -190,12 +202,12 @@ private slots:
         QCOMPARE(states.last().phase, Phase::Bell);
         QVERIFY(!states.last().isPlaying);
         QCOMPARE(states.last().position, 60s);
-        QVERIFY(handler->mediaPlaybackState().controls.contains(MediaControl::Play));
+        QVERIFY(desktop->mediaPlaybackState().controls.contains(MediaControl::Play));
         handler->resumePlayback();
         settle();
         QVERIFY(states.last().isPlaying);
         QCOMPARE(states.last().position, 60s);
-        QVERIFY(handler->mediaPlaybackState().controls.contains(MediaControl::Pause));
+        QVERIFY(desktop->mediaPlaybackState().controls.contains(MediaControl::Pause));
         fake->complete();
         settle();
         QCOMPARE(states.last().phase, Phase::Music);
@@ -227,12 +239,12 @@ private slots:
     {
         handler->startSession({.formulaId = u"formula1"_qs}, std::nullopt);
         settle();
-        QVERIFY(handler->mediaItem());
+        QVERIFY(desktop->mediaItem());
         handler->stopPlayback();
         settle();
         QCOMPARE(states.last(), PlaybackState::idle());
-        QVERIFY(!handler->mediaItem());
-        QVERIFY(handler->mediaPlaybackState().controls.isEmpty());
+        QVERIFY(!desktop->mediaItem());
+        QVERIFY(desktop->mediaPlaybackState().controls.isEmpty());
         QCOMPARE(fake->state().processingState, AudioPlayer::ProcessingState::Idle);
         fake->complete(); // the old watch must not start anything
         settle();
@@ -289,9 +301,9 @@ private slots:
             QVERIFY2(s.currentCycle == 1 && s.totalCycles == 2, when);
             QVERIFY2(!fake->playing(), when);
             // The desktop sees a paused session it can resume or stop.
-            QVERIFY2(!handler->mediaPlaybackState().playing, when);
-            QVERIFY2(handler->mediaPlaybackState().controls == (QList<MediaControl>{MediaControl::Play, MediaControl::Stop}), when);
-            QVERIFY2(handler->mediaPlaybackState().processingState == MediaProcessingState::Ready, when);
+            QVERIFY2(!desktop->mediaPlaybackState().playing, when);
+            QVERIFY2(desktop->mediaPlaybackState().controls == (QList<MediaControl>{MediaControl::Play, MediaControl::Stop}), when);
+            QVERIFY2(desktop->mediaPlaybackState().processingState == MediaProcessingState::Ready, when);
         };
         expectHeld("after the failure");
 
@@ -324,7 +336,7 @@ private slots:
         QVERIFY(resumed.isPlaying);
         QCOMPARE(resumed.position, retried == gong ? 60s : 0s);
         QVERIFY(fake->playing());
-        QVERIFY(handler->mediaPlaybackState().playing);
+        QVERIFY(desktop->mediaPlaybackState().playing);
 
         // And the session goes on from there.
         fake->complete();
@@ -345,7 +357,7 @@ private slots:
         settle();
         QVERIFY(!states.last().isPlaying);
         QCOMPARE(states.last().errorMessage, std::nullopt);
-        QVERIFY(!handler->mediaPlaybackState().playing);
+        QVERIFY(!desktop->mediaPlaybackState().playing);
         fake->play();
         settle();
         QVERIFY(states.last().isPlaying);
@@ -402,7 +414,7 @@ private slots:
         QVERIFY(!states.last().isPlaying);
         QVERIFY(!fake->playing());
         QCOMPARE(fake->state().processingState, AudioPlayer::ProcessingState::Ready);
-        QVERIFY(handler->mediaPlaybackState().controls.contains(MediaControl::Play));
+        QVERIFY(desktop->mediaPlaybackState().controls.contains(MediaControl::Play));
 
         handler->resumePlayback();
         settle();
@@ -436,7 +448,7 @@ private slots:
         QCOMPARE(states.last().phase, Phase::Formula);
         QCOMPARE(states.last().totalDuration, 12s);
         QCOMPARE(fake->volumes.last(), 2.5);
-        QCOMPARE(handler->mediaItem()->album, u"Înregistrare: A mea"_qs);
+        QCOMPARE(desktop->mediaItem()->album, u"Înregistrare: A mea"_qs);
 
         handler->stopPlayback();
         QFile::remove(path);
@@ -451,7 +463,7 @@ private slots:
     {
         handler->startSession({.repetitions = 3, .formulaId = u"formula5"_qs, .isMale = false}, std::nullopt);
         settle();
-        QCOMPARE(handler->mediaItem()->album, u"Formulă: Comuniune cu\nMaha Shakti"_qs);
+        QCOMPARE(desktop->mediaItem()->album, u"Formulă: Comuniune cu\nMaha Shakti"_qs);
         fake->complete();
         settle();
         fake->complete();
@@ -459,11 +471,13 @@ private slots:
         fake->complete();
         settle();
         QCOMPARE(states.last().phase, Phase::Music);
-        QCOMPARE(handler->mediaItem()->album, u"Ciclu 2 din 3"_qs);
+        QCOMPARE(desktop->mediaItem()->album, u"Ciclu 2 din 3"_qs);
+        // The screens read the same words from the state.
+        QCOMPARE(states.last().nowPlaying.announcement, u"Repetarea 2 din 3: muzică de binecuvântare"_qs);
 
         handler->startSession({.repetitions = 1}, std::nullopt);
         settle();
-        QCOMPARE(handler->mediaItem()->album, u"Sesiune de binecuvântare"_qs);
+        QCOMPARE(desktop->mediaItem()->album, u"Sesiune de binecuvântare"_qs);
     }
 
     // Each step is its own desktop entry: its own id, title and length, and a
@@ -473,8 +487,8 @@ private slots:
     {
         const Formula &formula = *findFormula(u"formula4"_qs);
         fake->lengths.insert(formula.audioPath(true), 21s);
-        fake->lengths.insert(BlessingAudioHandler::gongAsset, 7s);
-        fake->lengths.insert(BlessingAudioHandler::thanksgivingAsset, 9s);
+        fake->lengths.insert(gongAsset, 7s);
+        fake->lengths.insert(thanksgivingAsset, 9s);
         handler->startSession({.cycleDuration = 45s, .repetitions = 1, .formulaId = formula.id,
                                .bellEnabled = true, .thanksgivingFormulaEnabled = true},
                               std::nullopt);
@@ -485,25 +499,25 @@ private slots:
         QList<Seen> steps;
         for (int i = 0; i < 4; ++i) {
             settle();
-            steps.append({handler->mediaItem()->id, handler->mediaItem()->title, handler->mediaItem()->duration});
+            steps.append({desktop->mediaItem()->id, desktop->mediaItem()->title, desktop->mediaItem()->duration});
             if (i == 2) { // the gong
                 fake->emitPosition(3s);
                 handler->pausePlayback();
                 settle();
                 QCOMPARE(states.last().position, 45s);
-                QCOMPARE(handler->mediaPlaybackState().position, 3s);
+                QCOMPARE(desktop->mediaPlaybackState().position, 3s);
                 handler->resumePlayback();
             }
             if (i == 3) { // the thanksgiving formula, played again after a failure
                 fake->emitPosition(5s);
                 fake->loseOutput(u"gone"_qs);
                 settle();
-                QCOMPARE(handler->mediaPlaybackState().position, 5s);
+                QCOMPARE(desktop->mediaPlaybackState().position, 5s);
                 handler->resumePlayback();
                 settle();
-                QCOMPARE(handler->mediaItem()->id, steps.last().id);
-                QCOMPARE(handler->mediaPlaybackState().position, 0s);
-                QVERIFY(handler->mediaPlaybackState().playing);
+                QCOMPARE(desktop->mediaItem()->id, steps.last().id);
+                QCOMPARE(desktop->mediaPlaybackState().position, 0s);
+                QVERIFY(desktop->mediaPlaybackState().playing);
             }
             fake->complete();
         }
@@ -522,19 +536,19 @@ private slots:
 
         settle();
         QCOMPARE(states.last().phase, Phase::Complete);
-        QVERIFY(!handler->mediaItem());
+        QVERIFY(!desktop->mediaItem());
 
         // Another session of the same set-up is a new entry too.
         handler->startSession({.cycleDuration = 45s, .repetitions = 1, .formulaId = formula.id}, std::nullopt);
         settle();
-        QVERIFY(!ids.contains(handler->mediaItem()->id));
+        QVERIFY(!ids.contains(desktop->mediaItem()->id));
     }
 
     void positionUpdatesAreThrottled()
     {
         handler->startSession({.repetitions = 2, .bellEnabled = true}, std::nullopt);
         settle();
-        QTest::qWait(110);
+        clock->advance(110ms);
         const qsizetype before = states.size();
         fake->emitPosition(1s);
         fake->emitPosition(2s); // within 100 ms of the last: dropped
@@ -542,10 +556,17 @@ private slots:
         QCOMPARE(states.size(), before + 1);
         QCOMPARE(states.last().position, 1s);
         QCOMPARE(states.last().totalDuration, 60s);
+        clock->advance(99ms);
+        fake->emitPosition(3s); // still too soon
+        clock->advance(1ms);
+        fake->emitPosition(4s);
+        settle();
+        QCOMPARE(states.size(), before + 2);
+        QCOMPARE(states.last().position, 4s);
 
         fake->complete(); // the gong: positions are not published
         settle();
-        QTest::qWait(110);
+        clock->advance(110ms);
         const qsizetype inBell = states.size();
         fake->emitPosition(3s);
         settle();

@@ -109,7 +109,7 @@ private slots:
     {
         test::LogCapture log;
         auto handler = std::make_unique<BlessingAudioHandler>(
-            std::make_unique<DeferredAudioPlayer>(&media_module::createAudioPlayer));
+            std::make_unique<DeferredAudioPlayer>(&media_module::createAudioPlayer), std::make_shared<SystemClock>());
         QList<PlaybackState> states;
         connect(handler.get(), &BlessingAudioHandler::playbackStateStream, this,
                 [&](const PlaybackState &s) { states.append(s); });

@@ -1,6 +1,7 @@
-#include "audio/blessing_audio_handler.h"
-#include "desktop/mpris_media_session.h"
+#include "desktop/now_playing_publisher.h"
 #include "fake_audio_player.h"
+#include "desktop/mpris_media_session.h"
+#include "audio/blessing_audio_handler.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -33,6 +34,7 @@ class TestMpris : public QObject
 
     test::FakeAudioPlayer *fake = nullptr;
     std::unique_ptr<BlessingAudioHandler> handler;
+    std::unique_ptr<NowPlayingPublisher> desktop;
     std::unique_ptr<MprisMediaSession> session;
     QList<PlaybackState> states;
 
@@ -71,17 +73,19 @@ private slots:
     {
         auto player = std::make_unique<test::FakeAudioPlayer>();
         fake = player.get();
-        handler = std::make_unique<BlessingAudioHandler>(std::move(player));
+        handler = std::make_unique<BlessingAudioHandler>(std::move(player), std::make_shared<SystemClock>());
+        desktop = std::make_unique<NowPlayingPublisher>(handler.get());
         connect(handler.get(), &BlessingAudioHandler::playbackStateStream, this,
                 [this](const PlaybackState &s) { states.append(s); });
         session = std::make_unique<MprisMediaSession>();
-        QCOMPARE(session->initialize([this] { return handler.get(); }), std::nullopt);
+        QCOMPARE(session->initialize([this] { return desktop.get(); }), std::nullopt);
         QCOMPARE(session->serviceName(), u"org.mpris.MediaPlayer2.vestrana"_qs);
     }
 
     void cleanup()
     {
         session.reset();
+        desktop.reset();
         handler.reset();
         states.clear();
     }
@@ -108,8 +112,8 @@ private slots:
     void tracksAndSeeked()
     {
         // The fake's positions follow the clock, as a real player's do.
-        fake->lengths.insert(BlessingAudioHandler::musicAssets().value(60), 1500ms);
-        fake->lengths.insert(BlessingAudioHandler::gongAsset, 7s);
+        fake->lengths.insert(musicAssets().value(60), 1500ms);
+        fake->lengths.insert(gongAsset, 7s);
         QDBusConnection client = QDBusConnection::connectToBus(QDBusConnection::SessionBus, u"client"_qs);
         SignalLog seeked;
         QVERIFY(client.connect(session->serviceName(), MprisMediaSession::objectPath, u"org.mpris.MediaPlayer2.Player"_qs,
@@ -165,7 +169,7 @@ private slots:
     {
         QCOMPARE(readProperty(u"CanPlay"_qs), QVariant(false));
         int starts = 0;
-        handler->setIdleStart([&] {
+        desktop->setIdleStart([&] {
             ++starts;
             handler->startSession({.repetitions = 1}, std::nullopt);
         });
@@ -233,7 +237,7 @@ private slots:
     {
         // A second process has its own connection to the bus.
         MprisMediaSession second(QDBusConnection::connectToBus(QDBusConnection::SessionBus, u"second"_qs));
-        QCOMPARE(second.initialize([this] { return handler.get(); }), std::nullopt);
+        QCOMPARE(second.initialize([this] { return desktop.get(); }), std::nullopt);
         QVERIFY2(second.serviceName().startsWith(u"org.mpris.MediaPlayer2.vestrana.instance"_qs),
                  qPrintable(second.serviceName()));
     }
@@ -241,7 +245,7 @@ private slots:
     void noBusIsAnError()
     {
         MprisMediaSession offline(QDBusConnection(u"not-connected"_qs));
-        const auto error = offline.initialize([this] { return handler.get(); });
+        const auto error = offline.initialize([this] { return desktop.get(); });
         QVERIFY(error.has_value());
     }
 };

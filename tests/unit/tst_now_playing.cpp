@@ -8,7 +8,11 @@ using namespace vestrana;
 using namespace std::chrono_literals;
 using Phase = PlaybackPhase;
 
-// What the desktop's now-playing entry shows for each step of a session.
+Q_DECLARE_METATYPE(vestrana::MediaControl)
+Q_DECLARE_METATYPE(vestrana::MediaProcessingState)
+
+// What sounds now, in the words the screens and the desktop's entry show it
+// by, for each step of a session.
 class TestNowPlaying : public QObject
 {
     Q_OBJECT
@@ -24,31 +28,48 @@ private slots:
         QTest::addColumn<int>("cycles");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("album");
+        QTest::addColumn<QString>("formulaName"); // what the playback view names
+        QTest::addColumn<QString>("announcement"); // what a screen reader hears
 
         QTest::newRow("formula, male, on one line")
             << Phase::Formula << u"formula5"_qs << true << QString() << 1 << 3
-            << u"Comuniune cu Brahman"_qs << u"Formulă: Comuniune cu\nBrahman"_qs;
+            << u"Comuniune cu Brahman"_qs << u"Formulă: Comuniune cu\nBrahman"_qs
+            << u"Comuniune cu\nBrahman"_qs << u"Repetarea 1 din 3: se redă formula Comuniune cu Brahman"_qs;
         QTest::newRow("formula, female")
             << Phase::Formula << u"formula5"_qs << false << QString() << 2 << 3
-            << u"Comuniune cu Maha Shakti"_qs << u"Formulă: Comuniune cu\nMaha Shakti"_qs;
+            << u"Comuniune cu Maha Shakti"_qs << u"Formulă: Comuniune cu\nMaha Shakti"_qs
+            << u"Comuniune cu\nMaha Shakti"_qs << u"Repetarea 2 din 3: se redă formula Comuniune cu Maha Shakti"_qs;
         QTest::newRow("formula no longer in the catalogue")
             << Phase::Formula << u"formula99"_qs << true << QString() << 1 << 1
-            << u"Dumnezeu Tatăl"_qs << u"Formulă: Dumnezeu Tatăl"_qs;
+            << u"Dumnezeu Tatăl"_qs << u"Formulă: Dumnezeu Tatăl"_qs << QString() << u"Se redă formula"_qs;
+        QTest::newRow("formula step without a formula")
+            << Phase::Formula << QString() << true << QString() << 2 << 3
+            << u"Dumnezeu Tatăl"_qs << u"Ciclu 2 din 3"_qs << QString() << u"Repetarea 2 din 3: se redă formula"_qs;
         QTest::newRow("recording")
             << Phase::Formula << u"recording_1"_qs << true << u"A mea"_qs << 1 << 2
-            << u"A mea"_qs << u"Înregistrare: A mea"_qs;
+            << u"A mea"_qs << u"Înregistrare: A mea"_qs << u"A mea"_qs
+            << u"Repetarea 1 din 2: se redă înregistrarea A mea"_qs;
         QTest::newRow("music, several cycles")
             << Phase::Music << u"formula1"_qs << true << QString() << 2 << 3
-            << u"Muzică de binecuvântare"_qs << u"Ciclu 2 din 3"_qs;
+            << u"Muzică de binecuvântare"_qs << u"Ciclu 2 din 3"_qs << QString()
+            << u"Repetarea 2 din 3: muzică de binecuvântare"_qs;
         QTest::newRow("music only, one cycle")
             << Phase::Music << QString() << true << QString() << 1 << 1
-            << u"Muzică de binecuvântare"_qs << u"Sesiune de binecuvântare"_qs;
+            << u"Muzică de binecuvântare"_qs << u"Sesiune de binecuvântare"_qs << QString()
+            << u"Muzică de binecuvântare"_qs;
         QTest::newRow("gong after a recording")
             << Phase::Bell << u"recording_1"_qs << false << u"A mea"_qs << 3 << 3
-            << u"Gong"_qs << u"Ciclu 3 din 3"_qs;
+            << u"Gong"_qs << u"Ciclu 3 din 3"_qs << QString() << u"Repetarea 3 din 3: gong"_qs;
         QTest::newRow("thanksgiving")
             << Phase::ThanksgivingFormula << u"formula2"_qs << false << QString() << 1 << 1
-            << u"Formula de mulțumire"_qs << u"Sesiune de binecuvântare"_qs;
+            << u"Formula de mulțumire"_qs << u"Sesiune de binecuvântare"_qs << QString()
+            << u"Se redă formula de mulțumire"_qs;
+        QTest::newRow("complete")
+            << Phase::Complete << u"formula1"_qs << true << QString() << 3 << 3
+            << u"Vestrana"_qs << u"Ciclu 3 din 3"_qs << QString() << u"Sesiune completă"_qs;
+        QTest::newRow("nothing sounds yet")
+            << Phase::Idle << u"formula1"_qs << true << QString() << 1 << 3
+            << u"Vestrana"_qs << u"Ciclu 1 din 3"_qs << QString() << QString();
     }
 
     void entryPerStep()
@@ -61,6 +82,8 @@ private slots:
         QFETCH(int, cycles);
         QFETCH(QString, title);
         QFETCH(QString, album);
+        QFETCH(QString, formulaName);
+        QFETCH(QString, announcement);
 
         SessionConfig config{.repetitions = cycles, .isMale = isMale};
         if (!formulaId.isEmpty())
@@ -68,24 +91,67 @@ private slots:
         std::optional<CustomRecording> recording;
         if (!recordingName.isEmpty())
             recording = CustomRecording{.id = formulaId, .name = recordingName, .filePath = u"/tmp/r.m4a"_qs};
-        const PlaybackState state{.phase = phase, .position = 3s, .totalDuration = 60s,
-                                  .currentCycle = cycle, .totalCycles = cycles, .isPlaying = true};
+        PlaybackState state{.phase = phase, .position = 3s, .totalDuration = 60s,
+                            .currentCycle = cycle, .totalCycles = cycles, .isPlaying = true};
+        state.nowPlaying = nowPlaying(state, config, recording);
+        QCOMPARE(state.nowPlaying.formulaName, formulaName);
+        QCOMPARE(state.nowPlaying.announcement, announcement);
 
-        const MediaItem item = nowPlayingItem(state, config, recording, 7, 9s);
+        const MediaItem item = nowPlayingItem(state, {.session = 7, .length = 9s, .position = 2s});
         QCOMPARE(item.title, title);
         QCOMPARE(item.album, album);
         QCOMPARE(item.artist, u"Vestrana"_qs);
         QCOMPARE(item.duration, 9s); // the step's own audio, not the cycle
     }
 
+    // A recording given with a music-only configuration is not played, so it names nothing.
+    void recordingWithoutAFormulaIsNotSpoken()
+    {
+        const CustomRecording recording{.id = u"recording_1"_qs, .name = u"A mea"_qs};
+        const PlaybackState state{.phase = Phase::Music, .currentCycle = 1, .totalCycles = 1};
+        const NowPlaying now = nowPlaying(state, SessionConfig{}, recording);
+        QCOMPARE(now.title, u"Muzică de binecuvântare"_qs);
+        QCOMPARE(now.status, u"Sesiune de binecuvântare"_qs);
+    }
+
+    // Pause or play with stop while a step runs; nothing to press otherwise.
+    void desktopControls_data()
+    {
+        QTest::addColumn<Phase>("phase");
+        QTest::addColumn<bool>("playing");
+        QTest::addColumn<QList<MediaControl>>("controls");
+        QTest::addColumn<MediaProcessingState>("processing");
+        QTest::newRow("playing") << Phase::Music << true << QList<MediaControl>{MediaControl::Pause, MediaControl::Stop}
+                                 << MediaProcessingState::Ready;
+        QTest::newRow("paused gong") << Phase::Bell << false << QList<MediaControl>{MediaControl::Play, MediaControl::Stop}
+                                     << MediaProcessingState::Ready;
+        QTest::newRow("before the first step") << Phase::Idle << false << QList<MediaControl>{}
+                                               << MediaProcessingState::Idle;
+        QTest::newRow("complete") << Phase::Complete << false << QList<MediaControl>{}
+                                  << MediaProcessingState::Completed;
+    }
+
+    void desktopControls()
+    {
+        QFETCH(Phase, phase);
+        QFETCH(bool, playing);
+        QFETCH(QList<MediaControl>, controls);
+        QFETCH(MediaProcessingState, processing);
+        const PlaybackState state{.phase = phase, .position = 60s, .totalDuration = 60s, .isPlaying = playing};
+        const MediaPlaybackState shown = nowPlayingPlayback(state, {.session = 1, .length = 7s, .position = 2s});
+        QVERIFY(shown.controls == controls);
+        QVERIFY(shown.processingState == processing);
+        QCOMPARE(shown.playing, playing);
+        QCOMPARE(shown.position, 2s); // the step's own audio, as the desktop follows it
+    }
+
     // A new id for every step and every session, the same one for a step played
     // again; each fits in a D-Bus object path.
     void idsTellStepsApart()
     {
-        const SessionConfig config{.repetitions = 2, .formulaId = u"formula1"_qs};
         const auto id = [&](quint64 session, qint64 cycle, Phase phase) {
             const PlaybackState state{.phase = phase, .currentCycle = cycle, .totalCycles = 2};
-            return nowPlayingItem(state, config, std::nullopt, session, 1s).id;
+            return nowPlayingItem(state, {.session = session, .length = 1s}).id;
         };
         QSet<QString> seen;
         for (quint64 session : {1, 2}) {

@@ -64,7 +64,7 @@ private slots:
         QPointer<test::FakeAudioPlayer> player = owned.get();
         {
             RootScope root(std::make_unique<test::FakePreferencesStore>(),
-                           std::make_unique<BlessingAudioHandler>(std::move(owned)), [&](ProviderContainer &c) {
+                           std::make_unique<BlessingAudioHandler>(std::move(owned), std::make_shared<test::FakeClock>()), [&](ProviderContainer &c) {
                                c.overrideWithValue(journalProvider, journalFile);
                                c.overrideWithValue<Clock>(clockProvider, std::make_shared<test::FakeClock>());
                            });
@@ -89,7 +89,8 @@ private slots:
         auto journalFile = std::make_shared<Journal>(path(), nullptr, JournalStore::Options{}, Journal::Opening::Now);
         {
             RootScope root(std::make_unique<test::FakePreferencesStore>(),
-                           std::make_unique<BlessingAudioHandler>(std::make_unique<test::FakeAudioPlayer>()),
+                           std::make_unique<BlessingAudioHandler>(std::make_unique<test::FakeAudioPlayer>(),
+                                                                  std::make_shared<test::FakeClock>()),
                            [&](ProviderContainer &c) { c.overrideWithValue(journalProvider, journalFile); });
             root.endSession(RootScope::SessionEnd::Stopped);
         }

@@ -91,7 +91,7 @@ private slots:
         clock = std::make_shared<test::FakeClock>();
         auto p = std::make_unique<test::FakeAudioPlayer>();
         player = p.get();
-        handler = std::make_unique<BlessingAudioHandler>(std::move(p));
+        handler = std::make_unique<BlessingAudioHandler>(std::move(p), clock);
         controls = std::make_unique<PlaybackControls>(handler.get());
         journal = std::make_unique<Journal>(path(), &prefs);
         journal->flush();

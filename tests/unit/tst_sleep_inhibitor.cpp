@@ -210,7 +210,7 @@ private slots:
         QVERIFY(services.registerService(u"org.freedesktop.portal.Desktop"_qs));
         auto player = std::make_unique<test::FakeAudioPlayer>();
         test::FakeAudioPlayer *fake = player.get();
-        BlessingAudioHandler handler(std::move(player));
+        BlessingAudioHandler handler(std::move(player), std::make_shared<SystemClock>());
         SleepInhibitor inhibitor;
         connect(&handler, &BlessingAudioHandler::playbackStateStream, &inhibitor, &SleepInhibitor::onPlaybackState);
 

@@ -1,11 +1,12 @@
-#include "app/entries.h"
-#include "audio/blessing_audio_handler.h"
-#include "desktop/mpris_media_session.h"
-#include "ui/session_config_notifier.h"
-#include "ui/sound_mix_notifier.h"
+#include "desktop/now_playing_publisher.h"
 #include "fake_audio_player.h"
 #include "fake_preferences_store.h"
 #include "log_capture.h"
+#include "desktop/mpris_media_session.h"
+#include "app/entries.h"
+#include "ui/session_config_notifier.h"
+#include "ui/sound_mix_notifier.h"
+#include "audio/blessing_audio_handler.h"
 
 #include <QDBusConnection>
 #include <QProcess>
@@ -91,7 +92,7 @@ private slots:
         QFETCH(QList<double>, volumes);
         auto player = std::make_unique<test::FakeAudioPlayer>();
         auto *fake = player.get();
-        BlessingAudioHandler handler(std::move(player));
+        BlessingAudioHandler handler(std::move(player), std::make_shared<SystemClock>());
         handler.setMix({.voice = 80, .music = 50, .gong = 25, .overall = 50});
         handler.startSession({.repetitions = 1, .formulaId = u"formula1"_qs, .bellEnabled = true,
                               .thanksgivingFormulaEnabled = true, .silentModeEnabled = silent});
@@ -109,7 +110,7 @@ private slots:
     {
         auto player = std::make_unique<test::FakeAudioPlayer>();
         auto *fake = player.get();
-        BlessingAudioHandler handler(std::move(player));
+        BlessingAudioHandler handler(std::move(player), std::make_shared<SystemClock>());
         QTemporaryFile file;
         QVERIFY(file.open());
         const CustomRecording recording{.id = u"recording_1"_qs, .name = u"r"_qs, .filePath = file.fileName(),
@@ -136,10 +137,12 @@ private slots:
             QSKIP("needs the session bus that scripts/test-env starts");
         test::FakePreferencesStore store;
         SoundMixNotifier mix(&store);
-        BlessingAudioHandler handler(std::make_unique<test::FakeAudioPlayer>());
+        BlessingAudioHandler handler(std::make_unique<test::FakeAudioPlayer>(), std::make_shared<SystemClock>());
+        NowPlayingPublisher desktop(&handler);
         connectSoundMix(&handler, &mix);
+        connectDesktopVolume(&desktop, &mix);
         MprisMediaSession session;
-        QCOMPARE(session.initialize([&] { return &handler; }), std::nullopt);
+        QCOMPARE(session.initialize([&] { return &desktop; }), std::nullopt);
 
         QCOMPARE(playerctl({u"volume"_qs}), u"1.000000"_qs);
         playerctl({u"volume"_qs, u"0.5"_qs});
