@@ -372,30 +372,10 @@ Page {
         Component.onCompleted: setSource("../components/ZenSessionComplete.qml", { objectName: "sessionComplete" })
     }
 
-    // What the session is doing now, in words: a status line whose name
-    // changes with each step and at the end, so a screen reader announces it.
-    readonly property string statusText: {
-        if (view === HomeScreen.Idle)
-            return ""
-        if (_phase === PlaybackPhase.Complete)
-            return "Sesiune completă"
-        if (_phase === PlaybackPhase.ThanksgivingFormula)
-            return "Se redă formula de mulțumire"
-        // "Repetarea 2 din 3: gong" in a session of several cycles, "Gong" in one of one.
-        const cycle = _state.totalCycles > 1 ? "Repetarea " + _state.currentCycle + " din " + _state.totalCycles + ": " : ""
-        const say = (words) => cycle ? cycle + words : words.charAt(0).toUpperCase() + words.slice(1)
-        if (_phase === PlaybackPhase.Music)
-            return say("muzică de binecuvântare")
-        if (_phase === PlaybackPhase.Bell)
-            return say("gong")
-        const recording = FormulaCatalogue.isRecordingId(config.formulaId)
-            ? RecordingsNotifier.findById(config.formulaId) : undefined
-        if (recording !== undefined)
-            return say("se redă înregistrarea " + recording.name)
-        const name = FormulaCatalogue.displayValue(config.formulaId, config.isMale, RecordingsNotifier.recordings)
-        return say(config.hasFormula && name !== FormulaCatalogue.noFormula
-                   ? "se redă formula " + name.replace(/\n/g, " ") : "se redă formula")
-    }
+    // What the session is doing now, in words, as the session player says it:
+    // a status line whose name changes with each step and at the end, so a
+    // screen reader announces it.
+    readonly property string statusText: _state.nowPlaying.announcement
 
     Item {
         objectName: "statusLine"

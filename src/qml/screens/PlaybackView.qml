@@ -92,11 +92,10 @@ ColumnLayout {
         ColumnLayout {
             spacing: Theme.zen.spacingSm
             readonly property bool thanksgiving: view.home._phase === PlaybackPhase.ThanksgivingFormula
-            readonly property string displayValue:
-                FormulaCatalogue.displayValue(view.home.config.formulaId, view.home.config.isMale,
-                                              RecordingsNotifier.recordings)
-            readonly property bool named: !thanksgiving && view.home.config.hasFormula
-                                          && displayValue !== FormulaCatalogue.noFormula
+            // The formula being spoken as the session player names it; none
+            // in the thanksgiving step or a music-only session.
+            readonly property string formulaName: view.home._state.nowPlaying.formulaName
+            readonly property bool named: formulaName !== ""
 
             ZenText {
                 objectName: "formulaStatusText"
@@ -114,7 +113,7 @@ ColumnLayout {
                 visible: parent.named
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
-                text: parent.displayValue
+                text: parent.formulaName
                 role: ZenText.LargeBody
                 color: Theme.zen.textSecondary
                 wrapMode: Text.Wrap
