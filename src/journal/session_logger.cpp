@@ -1,6 +1,6 @@
 #include "journal/session_logger.h"
 
-#include "core/formula.h"
+#include "core/now_playing.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -24,8 +24,7 @@ JournalEntry journalEntryFor(const SessionConfig &config, const std::optional<Cu
     } else if (config.formulaId) {
         e.formulaKind = JournalFormulaKind::BuiltIn;
         e.formulaId = *config.formulaId;
-        const Formula *f = findFormula(*config.formulaId);
-        e.formulaName = f ? f->shortName(config.isMale) : *config.formulaId;
+        e.formulaName = configuredFormulaName(config).value_or(*config.formulaId);
     }
     e.isMale = config.isMale;
     e.plannedRepetitions = config.repetitions;
