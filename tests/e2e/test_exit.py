@@ -18,6 +18,7 @@ import pyatspi  # noqa: E402
 
 PLAY = "Pornește binecuvântarea"
 DURATION_TILE = "Durata curentă: 1 min. Apasă pentru a schimba."
+DURATION_45 = "Durata curentă: 45 sec. Apasă pentru a schimba."
 CLOSE_QUESTION = "Sesiunea este în desfășurare. O închei?"
 
 
@@ -39,8 +40,11 @@ class ExitTest(AppTestCase):
             self.fail(f"vestrana still running {timeout} s after being asked to quit:\n{self.app.log()}")
 
     def start_session(self):
-        self.app.press(BUTTON, DURATION_TILE)
-        self.app.press(RADIO, "45 sec")
+        # 45 s once chosen is kept across restarts.
+        if not self.app._nodes(BUTTON, DURATION_45):
+            self.app.press(BUTTON, DURATION_TILE)
+            self.app.press(RADIO, "45 sec")
+            self.app.find(BUTTON, DURATION_45)
         self.app.press(BUTTON, PLAY)
         self.app.find(BUTTON, "Oprește")
         # Some sound heard, so the entry is open in the journal.
