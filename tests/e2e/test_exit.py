@@ -41,6 +41,8 @@ class ExitTest(AppTestCase):
 
     def start_session(self):
         # 45 s once chosen is kept across restarts.
+        wait_until(lambda: self.app._nodes(BUTTON, DURATION_45) or self.app._nodes(BUTTON, DURATION_TILE),
+                   "the duration tile")
         if not self.app._nodes(BUTTON, DURATION_45):
             self.app.press(BUTTON, DURATION_TILE)
             self.app.press(RADIO, "45 sec")
