@@ -1,7 +1,7 @@
 #include "core/session_plan.h"
 
-#include "constants/recording_constants.h"
-#include "models/formula.h"
+#include "core/recording_constants.h"
+#include "core/formula.h"
 
 namespace vestrana {
 

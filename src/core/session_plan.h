@@ -1,10 +1,10 @@
 #pragma once
 
-#include "constants/durations.h"
-#include "models/custom_recording.h"
-#include "models/playback_state.h"
-#include "models/session_config.h"
-#include "models/sound_mix.h"
+#include "core/durations.h"
+#include "core/custom_recording.h"
+#include "core/playback_state.h"
+#include "core/session_config.h"
+#include "core/sound_mix.h"
 
 #include <QList>
 #include <QMap>
