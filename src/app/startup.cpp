@@ -11,6 +11,7 @@
 #include "audio/media_module.h"
 #include "desktop/completion_notifier.h"
 #include "desktop/mpris_media_session.h"
+#include "desktop/now_playing_publisher.h"
 #include "desktop/single_instance.h"
 #include "desktop/sleep_inhibitor.h"
 #include "desktop/window_geometry.h"
@@ -91,7 +92,7 @@ int runApplication(int argc, char **argv)
     // sessions still play inside the app.
     auto mediaSession = std::make_unique<MprisMediaSession>();
     MprisMediaSession *mpris = mediaSession.get();
-    if (const auto error = mediaSession->initialize([&root] { return root.nowPlaying(); })) {
+    if (const auto error = mediaSession->initialize([&root]() -> MediaSessionHandler * { return root.nowPlaying(); })) {
         std::fprintf(stderr, "Warning: %s initialization failed, background playback disabled: %s\n",
                      qPrintable(mediaSession->name()), qPrintable(*error));
     }
