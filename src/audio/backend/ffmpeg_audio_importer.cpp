@@ -2,6 +2,7 @@
 
 #include "audio/backend/aac_file_writer.h"
 #include "audio/backend/audio_decoder.h"
+#include "core/level_meter.h"
 
 #include <QAudioFormat>
 #include <QDir>
@@ -23,7 +24,6 @@ namespace {
 using Outcome = AudioImporter::Outcome;
 using Result = AudioImporter::Result;
 
-constexpr double silenceFloorDbfs = -160.0;
 // Containers round their declared length and encoders pad the last frame:
 // this much past the limit still fits, and is cut.
 constexpr chr::milliseconds lengthTolerance{500};
@@ -41,39 +41,6 @@ qint64 framesIn(chr::microseconds duration, int sampleRate)
 {
     return duration.count() * sampleRate / 1000000;
 }
-
-// RMS per block of frames in dBFS, as the recorder measures a take.
-class LevelMeter
-{
-public:
-    explicit LevelMeter(qint64 blockFrames)
-        : m_blockFrames(blockFrames)
-    {
-    }
-
-    void add(const qint16 *samples, qsizetype frames, int channels)
-    {
-        for (qsizetype i = 0; i < frames; ++i) {
-            for (int ch = 0; ch < channels; ++ch) {
-                const double s = samples[i * channels + ch] / 32768.0;
-                m_sumSquares += s * s;
-            }
-            if (++m_frames == m_blockFrames) {
-                const double rms = std::sqrt(m_sumSquares / double(m_frames * channels));
-                levels.append(rms > 0 ? std::max(20.0 * std::log10(rms), silenceFloorDbfs) : silenceFloorDbfs);
-                m_frames = 0;
-                m_sumSquares = 0;
-            }
-        }
-    }
-
-    QList<double> levels;
-
-private:
-    qint64 m_blockFrames;
-    qint64 m_frames = 0;
-    double m_sumSquares = 0;
-};
 
 } // namespace
 
@@ -134,7 +101,8 @@ Result importAudioFile(const AudioImporter::Request &request, const std::atomic<
         return failed(outcome, error);
     };
 
-    LevelMeter meter(rate / 5); // 200 ms
+    LevelMeter meter(rate, channels);
+    QList<double> levels;
     std::vector<qint16> buffer(chunkFrames * channels);
     const qint64 frameBytes = qint64(sizeof(qint16)) * channels;
     qint64 frames = 0;
@@ -155,7 +123,7 @@ Result importAudioFile(const AudioImporter::Request &request, const std::atomic<
         }
         const qint64 kept = std::min(got, maxFrames - frames);
         beyond += got - kept;
-        meter.add(buffer.data(), kept, channels);
+        levels.append(meter.add(buffer.data(), kept));
         if (QString error = writer.write(buffer.data(), kept); !error.isEmpty())
             return abandon(Outcome::WriteFailed, error);
         frames += kept;
@@ -186,7 +154,7 @@ Result importAudioFile(const AudioImporter::Request &request, const std::atomic<
     Result result;
     result.outcome = Outcome::Imported;
     result.duration = chr::microseconds(frames * 1000000 / rate);
-    result.levels = std::move(meter.levels);
+    result.levels = std::move(levels);
     return result;
 }
 
