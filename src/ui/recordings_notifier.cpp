@@ -180,19 +180,17 @@ QVariant RecordingsNotifier::saveTake(const QString &name, const QString &filePa
         qCWarning(lcRecordings).noquote() << "Failed to save recording:" << filePath << "is not a take's file";
         return {};
     }
-    std::optional<QString> kept;
-    if (canAddMore()) {
-        kept = service->keepTake(filePath);
-        if (!kept) // a take that cannot be kept is not left behind, listed nowhere
-            service->deleteFile(filePath);
-    } else {
-        // add() ignores it, and a kept file would stay listed nowhere.
+    if (!canAddMore()) {
+        // A kept file would stay listed nowhere: the take is dropped, and the save fails.
         qCWarning(lcRecordings) << "Failed to add recording: the library is full";
         service->deleteFile(filePath);
-        kept = finalPath;
-    }
-    if (!kept)
         return {};
+    }
+    const std::optional<QString> kept = service->keepTake(filePath);
+    if (!kept) { // a take that cannot be kept is not left behind, listed nowhere
+        service->deleteFile(filePath);
+        return {};
+    }
     const std::chrono::microseconds duration{durationUs};
     const CustomRecording recording{
         .id = kept->mid(kept->lastIndexOf(QLatin1Char('/')) + 1).remove(QLatin1String(".m4a")),

@@ -55,7 +55,8 @@ public:
     // its final "recording_*.m4a" name, then lists it; its id is that name
     // without ".m4a", a duration of zero counts as one second. Returns the
     // new recording, or undefined when nothing was saved: the name is blank,
-    // there is no file, or the file cannot be kept (it is then deleted).
+    // there is no file, or the take cannot be kept: the library is full or the
+    // file cannot be renamed (the take is then deleted).
     Q_INVOKABLE QVariant saveTake(const QString &name, const QString &filePath, qint64 durationUs,
                                   double volumeGain);
 

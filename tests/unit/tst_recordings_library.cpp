@@ -407,7 +407,7 @@ private slots:
         const QString take = f.folder() + u"/.recording_42.part.m4a"_qs;
         QVERIFY(QFile(take).open(QIODevice::WriteOnly));
         test::LogCapture logs;
-        library->saveTake(u"A"_qs, take, 1000000, 1.0);
+        QVERIFY(!library->saveTake(u"A"_qs, take, 1000000, 1.0).isValid()); // a failure, not a recording
         QCOMPARE(library->recordings().size(), 10);
         QVERIFY(!QFileInfo::exists(take));
         QVERIFY(!QFileInfo::exists(f.folder() + u"/recording_42.m4a"_qs));
