@@ -4,6 +4,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -24,11 +25,18 @@ namespace vestrana {
 // - pause() / resume(): nothing is captured in between, and the file has no
 //   gap. Pausing a paused take or resuming a running one does nothing; both
 //   fail when no take exists.
-// - stop(): finalises the file and reports its path. When finishing fails the
-//   take is lost: its file is removed, the state is Idle and the error is
-//   reported. With no take it fails too ("No recording to stop"), or reports
-//   once the error of a last take that failed on its own. A stop never
-//   reports neither a path nor an error.
+// - stop(): finalises the file and reports the take: its path and its length.
+//   When finishing fails the take is lost: its file is removed, the state is
+//   Idle and the error is reported. With no take it fails too ("No recording
+//   to stop"), or reports once the error of a last take that failed on its
+//   own. A stop never reports neither a take nor an error.
+// - A take's length is counted from the frames written to its file, never
+//   from a clock: captured(length) follows it while recording, at least every
+//   100 ms of sound, and gives the exact length before a pause's done.
+// - config.maxDuration bounds every take: nothing past it is written. The
+//   recorder pauses a take that reaches it by itself, emits captured(max)
+//   then limitReached(), and the take is stopped or dropped as any paused
+//   one; resume() then fails ("The take is at its limit").
 // - state() is Idle as soon as a take has ended, however it ended; a failed
 //   stop that leaves the state Recording or Paused may be tried again.
 // - inputDevices(): the input devices present now, in the system's order.
@@ -56,6 +64,15 @@ public:
         bool pauseOnInterruption = true;
         // An InputDevice id; empty for the system's default input.
         QByteArray inputDevice;
+        // The longest take: the recorder stops capturing there.
+        std::chrono::microseconds maxDuration = std::chrono::seconds(60);
+    };
+
+    // A stopped take: its file and the length of the sound in it.
+    struct Take {
+        QString path;
+        std::chrono::microseconds duration{};
+        bool operator==(const Take &) const = default;
     };
 
     struct InputDevice {
@@ -69,7 +86,7 @@ public:
 
     using Done = std::function<void(const QString &error)>; // error empty on success
     using PermissionDone = std::function<void(bool granted)>;
-    using StopDone = std::function<void(const std::optional<QString> &path, const QString &error)>;
+    using StopDone = std::function<void(const std::optional<Take> &take, const QString &error)>;
     using InputsDone = std::function<void(const QList<InputDevice> &devices)>;
 
     using QObject::QObject;
@@ -86,6 +103,8 @@ public:
 
 signals:
     void levelSampled(double dBFS);
+    void captured(std::chrono::microseconds length);
+    void limitReached();
     void failed(const QString &error);
 };
 

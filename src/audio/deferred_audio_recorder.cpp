@@ -15,6 +15,8 @@ AudioRecorder &DeferredAudioRecorder::real()
     if (!m_real) {
         m_real = m_factory();
         connect(m_real.get(), &AudioRecorder::levelSampled, this, &AudioRecorder::levelSampled);
+        connect(m_real.get(), &AudioRecorder::captured, this, &AudioRecorder::captured);
+        connect(m_real.get(), &AudioRecorder::limitReached, this, &AudioRecorder::limitReached);
         connect(m_real.get(), &AudioRecorder::failed, this, &AudioRecorder::failed);
     }
     return *m_real;

@@ -15,7 +15,7 @@ namespace media_module {
 
 // Bumped whenever the entry points or the interfaces they return change, so a
 // stale module from another build is refused instead of crashing.
-inline constexpr int abiVersion = 3;
+inline constexpr int abiVersion = 4;
 
 inline constexpr char fileName[] = "libvestrana_media.so";
 

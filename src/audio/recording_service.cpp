@@ -37,7 +37,7 @@ void later(QObject *context, std::function<void()> f)
 
 } // namespace
 
-const AudioRecorder::Config RecordingService::recordingConfig{};
+const AudioRecorder::Config RecordingService::recordingConfig{.maxDuration = maxRecordingDuration};
 
 RecordingService::RecordingService(std::unique_ptr<AudioRecorder> recorder, DocumentsLookup documentsDir,
                                    QObject *parent)
@@ -46,6 +46,11 @@ RecordingService::RecordingService(std::unique_ptr<AudioRecorder> recorder, Docu
     , m_documentsDir(std::move(documentsDir))
 {
     connect(m_recorder.get(), &AudioRecorder::levelSampled, this, &RecordingService::amplitudeSampled);
+    connect(m_recorder.get(), &AudioRecorder::captured, this, &RecordingService::captured);
+    connect(m_recorder.get(), &AudioRecorder::limitReached, this, [this] {
+        qCInfo(lcRecordingService).noquote() << "Recording reached its limit";
+        emit limitReached();
+    });
     connect(m_recorder.get(), &AudioRecorder::failed, this, [this](const QString &error) {
         qCWarning(lcRecordingService).noquote() << "Recording failed:" << error;
         emit recordingFailed(error);
@@ -148,15 +153,15 @@ void RecordingService::stopRecording(StopDone done)
 {
     if (!m_recorder)
         return later(this, [done = std::move(done)] { done(std::nullopt, disposedError); });
-    m_recorder->stop([done = std::move(done)](const std::optional<QString> &path, QString error) {
+    m_recorder->stop([done = std::move(done)](const std::optional<AudioRecorder::Take> &take, QString error) {
         // A stop that yields no file has not kept the take, whatever it says.
-        if (error.isEmpty() && !path)
+        if (error.isEmpty() && (!take || take->path.isEmpty()))
             error = QStringLiteral("The recorder reported no file");
         if (error.isEmpty())
-            qCInfo(lcRecordingService).noquote() << "Recording stopped:" << *path;
+            qCInfo(lcRecordingService).noquote() << "Recording stopped:" << take->path;
         else
             qCWarning(lcRecordingService).noquote() << "Failed to stop recording:" << error;
-        done(error.isEmpty() ? path : std::nullopt, error);
+        done(error.isEmpty() ? take : std::nullopt, error);
     });
 }
 
@@ -174,7 +179,8 @@ void RecordingService::cancelRecording(const QString &path, std::function<void()
     };
     if (!m_recorder)
         return later(this, std::move(deleteAndFinish));
-    m_recorder->stop([deleteAndFinish = std::move(deleteAndFinish)](const std::optional<QString> &, const QString &) {
+    m_recorder->stop([deleteAndFinish = std::move(deleteAndFinish)](const std::optional<AudioRecorder::Take> &,
+                                                                     const QString &) {
         deleteAndFinish();
     });
 }

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -48,7 +49,7 @@ public:
     void startRecording(const QString &path, Done done);
     void pauseRecording(Done done);
     void resumeRecording(Done done);
-    // The take's file, or an error: a stop that reports no file is one.
+    // The take's file and length, or an error: a stop that reports no file is one.
     void stopRecording(StopDone done);
     // Whether the recorder still holds a take (a failed stop may leave one).
     bool hasTake() const;
@@ -85,6 +86,10 @@ public:
 signals:
     // The recorder's level samples (dBFS), every 200 ms while recording.
     void amplitudeSampled(double dBFS);
+    // The running take's length, counted from its frames by the recorder.
+    void captured(std::chrono::microseconds length);
+    // The running take reached the longest a take may be: the recorder paused it.
+    void limitReached();
     // The take that was running failed on its own and is gone (logged).
     void recordingFailed(const QString &error);
 

@@ -208,10 +208,11 @@ void RecordingSessionNotifier::stopRecording(StopDone done)
             return reply(std::nullopt, QStringLiteral("Not recording"));
         cancelSubscriptions();
         m_service->stopRecording(
-            [this, self = QPointer(this), reply](const std::optional<QString> &path, const QString &error) {
+            [this, self = QPointer(this), reply](const std::optional<AudioRecorder::Take> &stopped,
+                                                 const QString &error) {
                 if (!self)
                     return;
-                if (!error.isEmpty() || !path) {
+                if (!error.isEmpty() || !stopped) {
                     const QString why = error.isEmpty() ? QStringLiteral("The recorder reported no file") : error;
                     // A stop the recorder can try again keeps the state (elapsed
                     // frozen) and the samples; a take the recorder lost ends here.
@@ -220,7 +221,7 @@ void RecordingSessionNotifier::stopRecording(StopDone done)
                     return reply(std::nullopt, why);
                 }
                 const RecordingTake take{.duration = m_state.elapsed,
-                                         .filePath = path,
+                                         .filePath = stopped->path,
                                          .volumeGain = RecordingService::computeGain(_amplitudes)};
                 _amplitudes.clear();
                 emit levelsChanged();

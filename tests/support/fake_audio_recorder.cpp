@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QTimer>
+#include <algorithm>
 
 namespace vestrana::test {
 
@@ -36,6 +37,9 @@ void FakeAudioRecorder::start(const Config &config, const QString &path, Done do
         m_state = State::Recording;
         m_path = path;
         m_failure.clear();
+        m_length = {};
+        m_maxDuration = config.maxDuration;
+        m_atLimit = false;
     }
     later([done = std::move(done), error] { done(error); });
 }
@@ -48,7 +52,11 @@ void FakeAudioRecorder::pause(Done done)
         error = QStringLiteral("No recording to pause");
     if (error.isEmpty())
         m_state = State::Paused;
-    later([done = std::move(done), error] { done(error); });
+    later([this, done = std::move(done), error] {
+        if (error.isEmpty())
+            emit captured(m_length); // the exact length, before the answer
+        done(error);
+    });
 }
 
 void FakeAudioRecorder::resume(Done done)
@@ -57,6 +65,8 @@ void FakeAudioRecorder::resume(Done done)
     QString error = failResume;
     if (error.isEmpty() && m_state == State::Idle)
         error = QStringLiteral("No recording to resume");
+    if (error.isEmpty() && m_atLimit)
+        error = QStringLiteral("The take is at its limit");
     if (error.isEmpty())
         m_state = State::Recording;
     later([done = std::move(done), error] { done(error); });
@@ -66,7 +76,7 @@ void FakeAudioRecorder::stop(StopDone done)
 {
     calls.append(QStringLiteral("stop"));
     QString error = failStop;
-    std::optional<QString> path;
+    std::optional<Take> take;
     if (error.isEmpty()) {
         if (m_state == State::Idle) {
             error = std::exchange(m_failure, {});
@@ -77,11 +87,11 @@ void FakeAudioRecorder::stop(StopDone done)
             dropTake();
         } else {
             if (!stopReportsNoPath)
-                path = m_path;
+                take = Take{m_path, m_length};
             m_state = State::Idle;
         }
     }
-    later([done = std::move(done), path, error] { done(path, error); });
+    later([done = std::move(done), take, error] { done(take, error); });
 }
 
 void FakeAudioRecorder::failTake(const QString &error)
@@ -97,6 +107,27 @@ void FakeAudioRecorder::dropTake()
 {
     QFile::remove(m_path);
     m_state = State::Idle;
+}
+
+void FakeAudioRecorder::capture(std::chrono::milliseconds sound)
+{
+    using namespace std::chrono;
+    constexpr microseconds step = 100ms;
+    microseconds left = sound;
+    while (m_state == State::Recording && left > 0us) {
+        const microseconds toStep = step - m_length % step;
+        const microseconds piece = std::min({left, toStep, m_maxDuration - m_length});
+        m_length += piece;
+        left -= piece;
+        if (m_length >= m_maxDuration) {
+            m_state = State::Paused;
+            m_atLimit = true;
+            emit captured(m_length);
+            emit limitReached();
+        } else if (m_length % step == 0us) {
+            emit captured(m_length);
+        }
+    }
 }
 
 void FakeAudioRecorder::sample(double dBFS)

@@ -3,15 +3,16 @@
 #include "audio/audio_recorder.h"
 
 #include <QStringList>
+#include <chrono>
 
 namespace vestrana::test {
 
 // A recorder whose outcomes the test sets beforehand. Operations complete on
 // the next event-loop turn, in order, as the real one does. start() creates
-// an empty file at the path; stop() reports it. Failures behave as the real
-// recorder's: a take that fails, or whose stop cannot finish the file, loses
-// its file and leaves the recorder idle; failStop alone keeps the take, so
-// that the stop can be tried again.
+// an empty file at the path; stop() reports it with the length capture() fed
+// it. Failures behave as the real recorder's: a take that fails, or whose
+// stop cannot finish the file, loses its file and leaves the recorder idle;
+// failStop alone keeps the take, so that the stop can be tried again.
 class FakeAudioRecorder final : public AudioRecorder
 {
     Q_OBJECT
@@ -28,6 +29,10 @@ public:
 
     // Delivers one level sample, as the device would while recording.
     void sample(double dBFS);
+    // This much sound reaches the take, as the device would deliver it while
+    // recording: captured() at every 100 ms of it, and the stop at the limit.
+    void capture(std::chrono::milliseconds sound);
+    std::chrono::microseconds length() const { return m_length; }
     // The running take fails on its own (device lost, disk full).
     void failTake(const QString &error);
 
@@ -45,6 +50,9 @@ private:
     void dropTake();
     State m_state = State::Idle;
     QString m_path;
+    std::chrono::microseconds m_length{};
+    std::chrono::microseconds m_maxDuration{};
+    bool m_atLimit = false;
     QString m_failure;
 };
 

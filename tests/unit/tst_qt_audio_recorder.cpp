@@ -1,9 +1,11 @@
 #include "audio/backend/aac_file_writer.h"
 #include "audio/backend/qt_audio_recorder.h"
+#include "audio/backend/take_capture.h"
 #include "audio/recording_service.h"
 #include "log_capture.h"
 
 #include <QAudioDevice>
+#include <QAudioSource>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -72,14 +74,37 @@ private:
         return QTest::qWaitFor([&] { return result.has_value(); }, 5000) ? *result : u"(no completion)"_qs;
     }
 
-    static std::pair<std::optional<QString>, QString> stop(AudioRecorder &recorder)
+    using Stopped = std::pair<std::optional<AudioRecorder::Take>, QString>;
+    static Stopped stop(AudioRecorder &recorder)
     {
-        std::optional<std::pair<std::optional<QString>, QString>> result;
-        recorder.stop([&](const std::optional<QString> &path, const QString &error) { result = {path, error}; });
+        std::optional<Stopped> result;
+        recorder.stop([&](const std::optional<AudioRecorder::Take> &take, const QString &error) {
+            result = {take, error};
+        });
         if (!QTest::qWaitFor([&] { return result.has_value(); }, 5000))
             return {std::nullopt, u"(no completion)"_qs};
-        return result.value_or(std::pair{std::nullopt, u"(no completion)"_qs});
+        return *result;
     }
+
+    // The lengths a recorder reports, as they reach this thread.
+    struct Lengths {
+        explicit Lengths(AudioRecorder &recorder)
+        {
+            QObject::connect(&recorder, &AudioRecorder::captured, &context, [this](std::chrono::microseconds length) {
+                values.append(length);
+                onThisThread &= QThread::currentThread() == context.thread();
+            });
+        }
+        std::chrono::microseconds last() const { return values.isEmpty() ? std::chrono::microseconds{} : values.last(); }
+        // Waits until the take holds this much sound (as the recorder counts it).
+        bool reach(std::chrono::milliseconds length, int timeoutMs = 8000)
+        {
+            return QTest::qWaitFor([&] { return last() >= length; }, timeoutMs);
+        }
+        QObject context;
+        QList<std::chrono::microseconds> values;
+        bool onThisThread = true;
+    };
 
     // While alive, files cannot grow past bytes (a few kilobytes unless
     // told): writes then fail with EFBIG as they do on a full disk.
@@ -199,7 +224,8 @@ private slots:
     }
 
     // Three seconds of the test microphone, of which the GUI thread sleeps
-    // through two: capture runs on its own thread, so none of it is lost.
+    // through two: capture runs on its own thread, so none of it is lost, and
+    // the length the recorder reports is the file's, not the GUI's.
     void threeSecondTakeUnderABlockedGuiThread()
     {
         REQUIRE_MICROPHONE()
@@ -207,30 +233,41 @@ private slots:
         const QString path = dir.filePath(u".recording_1.part.m4a"_qs);
         QtAudioRecorder recorder;
         QSignalSpy levels(&recorder, &AudioRecorder::levelSampled);
+        Lengths lengths(recorder);
         bool everyLevelOnThisThread = true;
         connect(&recorder, &AudioRecorder::levelSampled, this,
                 [&] { everyLevelOnThisThread &= QThread::currentThread() == thread(); }, Qt::DirectConnection);
         QCOMPARE(run([&](auto done) { recorder.start(config(), path, done); }), QString());
         QCOMPARE(recorder.state(), AudioRecorder::State::Recording);
-        QTest::qWait(500);
+        QVERIFY(lengths.reach(std::chrono::milliseconds(500)));
         QThread::msleep(2000);
-        QTest::qWait(500);
+        QVERIFY(lengths.reach(std::chrono::milliseconds(3000)));
         const auto [stopped, error] = stop(recorder);
         QCOMPARE(error, QString());
-        QCOMPARE(stopped, path);
-        QVERIFY(everyLevelOnThisThread);
+        QCOMPARE(stopped->path, path);
+        QVERIFY(everyLevelOnThisThread && lengths.onThisThread);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u".recording_1.part.m4a"_qs});
 
+        const double seconds = std::chrono::duration<double>(stopped->duration).count();
+        QVERIFY2(seconds >= 3.0 && seconds <= 3.2, qPrintable(QString::number(seconds)));
         const Probe p = probe(path);
         QCOMPARE(p.codec, u"aac"_qs);
         QCOMPARE(p.profile, u"LC"_qs);
         QCOMPARE(p.channels, 1);
         QCOMPARE(p.sampleRate, 44100);
         QVERIFY2(std::abs(p.bitRate - 128000) < 128000 * 0.1, qPrintable(QString::number(p.bitRate)));
-        QVERIFY2(std::abs(p.duration - 3.0) <= 0.15, qPrintable(QString::number(p.duration)));
+        // The length reported is the file's, to the frame the container can tell.
+        QVERIFY2(std::abs(p.duration - seconds) < 0.005, qPrintable(QString::number(p.duration - seconds)));
+        // Reported in order, at least every 100 ms of sound, even while the GUI thread slept.
+        QVERIFY(std::is_sorted(lengths.values.cbegin(), lengths.values.cend()));
+        QVERIFY(lengths.values.last() <= stopped->duration);
+        for (qsizetype i = 1; i < lengths.values.size(); ++i)
+            QVERIFY2(lengths.values[i] - lengths.values[i - 1] <= std::chrono::milliseconds(200),
+                     qPrintable(QString::number((lengths.values[i] - lengths.values[i - 1]).count())));
 
+        // One level for every whole 200 ms in the file.
         const QList<double> values = levelsOf(levels);
-        QVERIFY2(values.size() >= 14 && values.size() <= 15, qPrintable(QString::number(values.size())));
+        QCOMPARE(values.size(), qsizetype(stopped->duration / std::chrono::milliseconds(200)));
         // The half-scale sine reads -9.03 dBFS; the first block may hold the device's start-up.
         const QList<double> steady = values.mid(1);
         QVERIFY2(std::abs(mean(steady) + 9.03) < 0.5, qPrintable(QString::number(mean(steady))));
@@ -243,17 +280,103 @@ private slots:
         const QString path = dir.filePath(u"recording_2.m4a"_qs);
         QtAudioRecorder recorder;
         QSignalSpy levels(&recorder, &AudioRecorder::levelSampled);
+        Lengths lengths(recorder);
         QCOMPARE(run([&](auto done) { recorder.start(config(), path, done); }), QString());
-        QTest::qWait(1000);
+        QVERIFY(lengths.reach(std::chrono::milliseconds(1000)));
         QCOMPARE(run([&](auto done) { recorder.pause(done); }), QString());
         const qsizetype levelsAtPause = levels.size();
-        QTest::qWait(2000);
+        const auto lengthAtPause = lengths.last();
+        QTest::qWait(2000); // what must not come: nothing to wait for
         QCOMPARE(levels.size(), levelsAtPause); // no samples while paused
+        QCOMPARE(lengths.last(), lengthAtPause);
         QCOMPARE(run([&](auto done) { recorder.resume(done); }), QString());
-        QTest::qWait(1000);
-        QCOMPARE(stop(recorder).first, path);
+        QVERIFY(lengths.reach(std::chrono::milliseconds(2000)));
+        const auto [stopped, error] = stop(recorder);
+        QCOMPARE(stopped->path, path);
+        const double seconds = std::chrono::duration<double>(stopped->duration).count();
+        QVERIFY2(seconds >= 2.0 && seconds <= 2.2, qPrintable(QString::number(seconds)));
         const double duration = probe(path).duration;
-        QVERIFY2(std::abs(duration - 2.0) <= 0.15, qPrintable(QString::number(duration)));
+        QVERIFY2(std::abs(duration - seconds) < 0.005, qPrintable(QString::number(duration - seconds)));
+    }
+
+    // The recorder ends a take at its limit by itself, whatever the GUI thread
+    // does meanwhile: it pauses the take and says so, and the file holds
+    // exactly the limit.
+    void limitPausesTheTakeByItself()
+    {
+        REQUIRE_MICROPHONE()
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"recording_6.m4a"_qs);
+        QtAudioRecorder recorder;
+        QSignalSpy levels(&recorder, &AudioRecorder::levelSampled);
+        QSignalSpy limit(&recorder, &AudioRecorder::limitReached);
+        Lengths lengths(recorder);
+        AudioRecorder::Config shortTakes = config();
+        shortTakes.maxDuration = std::chrono::milliseconds(1500);
+        QCOMPARE(run([&](auto done) { recorder.start(shortTakes, path, done); }), QString());
+        QThread::msleep(2500); // the GUI thread misses the limit
+        QVERIFY(limit.wait(5000) || limit.size() == 1);
+        QCOMPARE(limit.size(), 1);
+        QCOMPARE(recorder.state(), AudioRecorder::State::Paused);
+        QCOMPARE(lengths.last(), std::chrono::milliseconds(1500)); // reported before the limit
+        QCOMPARE(run([&](auto done) { recorder.resume(done); }), u"The take is at its limit"_qs);
+        QCOMPARE(run([&](auto done) { recorder.pause(done); }), QString()); // already paused
+        const auto [stopped, error] = stop(recorder);
+        QCOMPARE(error, QString());
+        QCOMPARE(stopped->duration, std::chrono::milliseconds(1500));
+        QCOMPARE(levels.size(), 7);
+        const double duration = probe(path).duration;
+        QVERIFY2(std::abs(duration - 1.5) < 0.005, qPrintable(QString::number(duration)));
+    }
+
+    // The audio source belongs to its take, on the capture's thread: a stop,
+    // a lost take and the end of the capture leave none behind.
+    void audioSourceGoesWithItsTake()
+    {
+        REQUIRE_MICROPHONE()
+        QTemporaryDir dir;
+        QThread thread;
+        auto *capture = new TakeCapture;
+        capture->moveToThread(&thread);
+        thread.start();
+        auto onThread = [&](auto work) {
+            decltype(work()) result{};
+            QMetaObject::invokeMethod(capture, [&] { result = work(); }, Qt::BlockingQueuedConnection);
+            return result;
+        };
+        auto sources = [&] { return onThread([&] { return int(capture->findChildren<QAudioSource *>().size()); }); };
+        const QAudioDevice device = QMediaDevices::defaultAudioInput();
+        QAudioFormat format;
+        format.setSampleRate(44100);
+        format.setChannelCount(1);
+        format.setSampleFormat(QAudioFormat::Int16);
+        auto start = [&](const QString &name) {
+            return onThread([&] { return capture->start(device, format, 128000, std::chrono::seconds(60), dir.filePath(name)); });
+        };
+
+        QCOMPARE(start(u"a.m4a"_qs), QString());
+        QCOMPARE(sources(), 1);
+        QCOMPARE(onThread([&] { return capture->stop().second; }), QString());
+        QCOMPARE(sources(), 0);
+
+        // Lost inside the source's own signal: gone once that has returned.
+        bool failed = false;
+        connect(capture, &TakeCapture::failed, this, [&] { failed = true; }); // queued to this thread
+        QCOMPARE(start(u"b.m4a"_qs), QString());
+        std::optional<FileSizeLimit> limit(std::in_place);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^Recording failed: Cannot write to the file: "_qs));
+        const bool ended = QTest::qWaitFor([&] { return failed; }, 8000);
+        limit.reset();
+        QVERIFY(ended);
+        QCOMPARE(sources(), 0);
+
+        // A take still running when the capture ends takes its source with it, on its thread.
+        QCOMPARE(start(u"c.m4a"_qs), QString());
+        QCOMPARE(sources(), 1);
+        QMetaObject::invokeMethod(capture, [capture] { delete capture; }, Qt::BlockingQueuedConnection);
+        thread.quit();
+        QVERIFY(thread.wait(5000));
+        QVERIFY(QDir(dir.path()).entryList({u"*.m4a"_qs}, QDir::Files | QDir::Hidden) == QStringList{u"a.m4a"_qs});
     }
 
     void mutedMicrophoneGivesUnityGain()
@@ -265,9 +388,10 @@ private slots:
         QTemporaryDir dir;
         QtAudioRecorder recorder;
         QSignalSpy levels(&recorder, &AudioRecorder::levelSampled);
+        Lengths lengths(recorder);
         QCOMPARE(run([&](auto done) { recorder.start(config(), dir.filePath(u"recording_3.m4a"_qs), done); }),
                  QString());
-        QTest::qWait(1500);
+        QVERIFY(lengths.reach(std::chrono::milliseconds(1500)));
         QVERIFY(stop(recorder).first);
         const QList<double> values = levelsOf(levels);
         QVERIFY(values.size() >= 6);
@@ -323,9 +447,10 @@ private slots:
             chosen.inputDevice = c.input;
             test::LogCapture log;
             QSignalSpy levels(&recorder, &AudioRecorder::levelSampled);
+            Lengths lengths(recorder);
             QCOMPARE(run([&](auto done) { recorder.start(chosen, dir.filePath(u"recording_4.m4a"_qs), done); }),
                      QString());
-            QTest::qWait(1500);
+            QVERIFY(lengths.reach(std::chrono::milliseconds(1500)));
             QVERIFY(stop(recorder).first);
             QCOMPARE(log.lines(u"QtAudioRecorder"_qs).size(), c.warnings);
             const QList<double> values = levelsOf(levels);
@@ -370,8 +495,9 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(u".recording_5.part.m4a"_qs);
         QtAudioRecorder recorder;
+        Lengths lengths(recorder);
         QCOMPARE(run([&](auto done) { recorder.start(config(), path, done); }), QString());
-        QTest::qWait(1000);
+        QVERIFY(lengths.reach(std::chrono::milliseconds(1000)));
         QCOMPARE(run([&](auto done) { recorder.pause(done); }), QString()); // nothing more is written
         const qint64 size = QFileInfo(path).size();
         QVERIFY(size > 0);
@@ -393,13 +519,13 @@ private slots:
         QtAudioRecorder recorder;
         QCOMPARE(run([&](auto done) { recorder.pause(done); }), u"No recording to pause"_qs);
         QCOMPARE(run([&](auto done) { recorder.resume(done); }), u"No recording to resume"_qs);
-        QCOMPARE(stop(recorder), (std::pair<std::optional<QString>, QString>{std::nullopt, u"No recording to stop"_qs}));
+        QCOMPARE(stop(recorder), (Stopped{std::nullopt, u"No recording to stop"_qs}));
         REQUIRE_MICROPHONE()
         QTemporaryDir dir;
         QCOMPARE(run([&](auto done) { recorder.start(config(), dir.filePath(u"a.m4a"_qs), done); }), QString());
         QCOMPARE(run([&](auto done) { recorder.start(config(), dir.filePath(u"b.m4a"_qs), done); }),
                  u"A recording is already running"_qs);
-        QCOMPARE(stop(recorder).first, dir.filePath(u"a.m4a"_qs));
+        QCOMPARE(stop(recorder).first->path, dir.filePath(u"a.m4a"_qs));
         QCOMPARE(run([&](auto done) { recorder.start(config(), dir.filePath(u"missing/c.m4a"_qs), done); }),
                  u"Cannot create the file: No such file or directory"_qs);
         QCOMPARE(recorder.state(), AudioRecorder::State::Idle);

@@ -204,23 +204,29 @@ private slots:
         QCOMPARE(config.sampleRate, 44100);
         QCOMPARE(config.numChannels, 1);
         QVERIFY(config.autoGain && !config.echoCancel && config.noiseSuppress);
+        QCOMPARE(config.maxDuration, std::chrono::seconds(60));
 
         QSignalSpy samples(&f.service, &RecordingService::amplitudeSampled);
         f.recorder->sample(-12.5);
         QCOMPARE(samples.size(), 1);
         QCOMPARE(samples.at(0).at(0).toDouble(), -12.5);
+        QSignalSpy captured(&f.service, &RecordingService::captured);
+        f.recorder->capture(std::chrono::milliseconds(250));
+        QCOMPARE(captured.size(), 2);
+        QCOMPARE(captured.last().at(0).value<std::chrono::microseconds>(), std::chrono::milliseconds(200));
 
         QCOMPARE(waitForError([&](auto done) { f.service.pauseRecording(done); }), QString());
         QCOMPARE(waitForError([&](auto done) { f.service.resumeRecording(done); }), QString());
-        std::optional<QString> stopped;
+        std::optional<AudioRecorder::Take> stopped;
         QCOMPARE(waitForError([&](auto done) {
-                     f.service.stopRecording([&stopped, done](const std::optional<QString> &p, const QString &e) {
-                         stopped = p;
+                     f.service.stopRecording([&stopped, done](const std::optional<AudioRecorder::Take> &t,
+                                                              const QString &e) {
+                         stopped = t;
                          done(e);
                      });
                  }),
                  QString());
-        QCOMPARE(stopped, path);
+        QCOMPARE(stopped, (AudioRecorder::Take{path, std::chrono::milliseconds(250)}));
         QCOMPARE(logs.lines(u"RecordingService"_qs),
                  (QStringList{u"Recording started: "_qs + path, u"Recording paused"_qs, u"Recording resumed"_qs,
                               u"Recording stopped: "_qs + path}));
@@ -250,7 +256,9 @@ private slots:
         QCOMPARE(waitForError([&](auto done) { f.service.pauseRecording(done); }), u"cannot pause"_qs);
         QCOMPARE(waitForError([&](auto done) { f.service.resumeRecording(done); }), u"cannot resume"_qs);
         QCOMPARE(waitForError([&](auto done) {
-                     f.service.stopRecording([done](const std::optional<QString> &, const QString &e) { done(e); });
+                     f.service.stopRecording([done](const std::optional<AudioRecorder::Take> &, const QString &e) {
+                         done(e);
+                     });
                  }),
                  u"cannot stop"_qs);
         QCOMPARE(logs.lines(u"RecordingService"_qs),
@@ -267,10 +275,10 @@ private slots:
         QCOMPARE(waitForError([&](auto done) { f.service.startRecording(*f.service.generateFilePath(u"recording_1"_qs), done); }),
                  QString());
         test::LogCapture logs;
-        std::optional<QString> stopped = u"unset"_qs;
+        std::optional<AudioRecorder::Take> stopped = AudioRecorder::Take{u"unset"_qs};
         const QString error = waitForError([&](auto done) {
-            f.service.stopRecording([&stopped, done](const std::optional<QString> &p, const QString &e) {
-                stopped = p;
+            f.service.stopRecording([&stopped, done](const std::optional<AudioRecorder::Take> &t, const QString &e) {
+                stopped = t;
                 done(e);
             });
         });

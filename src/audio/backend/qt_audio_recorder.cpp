@@ -42,6 +42,11 @@ QtAudioRecorder::QtAudioRecorder(QObject *parent)
     connect(&m_thread, &QThread::finished, m_capture, &QObject::deleteLater);
     // Queued across the threads, in the order the capture emitted them and its replies.
     connect(m_capture, &TakeCapture::levelSampled, this, &AudioRecorder::levelSampled);
+    connect(m_capture, &TakeCapture::captured, this, &AudioRecorder::captured);
+    connect(m_capture, &TakeCapture::limitReached, this, [this] {
+        m_state = State::Paused;
+        emit limitReached();
+    });
     connect(m_capture, &TakeCapture::failed, this, [this](const QString &error) {
         m_state = State::Idle;
         emit failed(error);
@@ -51,8 +56,9 @@ QtAudioRecorder::QtAudioRecorder(QObject *parent)
 
 QtAudioRecorder::~QtAudioRecorder()
 {
-    // Waits for every request before it; the capture removes a running take's file.
-    QMetaObject::invokeMethod(m_capture, [c = m_capture] { c->discard(); }, Qt::BlockingQueuedConnection);
+    // Waits for every request before it; the capture removes a running take's
+    // file and deletes its audio sources there, while their thread still runs.
+    QMetaObject::invokeMethod(m_capture, [c = m_capture] { c->shutDown(); }, Qt::BlockingQueuedConnection);
     m_thread.quit();
     m_thread.wait();
 }
@@ -111,8 +117,12 @@ void QtAudioRecorder::start(const Config &config, const QString &path, Done done
         return;
     }
     const int bitRate = config.bitRate;
-    onAudioThread<QString>([device, format, bitRate, path](TakeCapture &c) { return c.start(device, format, bitRate, path); },
-                           std::move(done));
+    const auto maxDuration = config.maxDuration;
+    onAudioThread<QString>(
+        [device, format, bitRate, maxDuration, path](TakeCapture &c) {
+            return c.start(device, format, bitRate, maxDuration, path);
+        },
+        std::move(done));
 }
 
 void QtAudioRecorder::pause(Done done)
@@ -127,7 +137,7 @@ void QtAudioRecorder::resume(Done done)
 
 void QtAudioRecorder::stop(StopDone done)
 {
-    using Stopped = std::pair<std::optional<QString>, QString>;
+    using Stopped = std::pair<std::optional<Take>, QString>;
     onAudioThread<Stopped>([](TakeCapture &c) { return c.stop(); },
                            [done = std::move(done)](const Stopped &r) { done(r.first, r.second); });
 }

@@ -3,17 +3,18 @@
 #include <QAudioSource>
 #include <QFile>
 #include <QLoggingCategory>
-#include <QTimer>
-#include <QVarLengthArray>
-#include <cmath>
+#include <QScopedValueRollback>
 
 Q_LOGGING_CATEGORY(lcTakeCapture, "TakeCapture")
 
 namespace vestrana {
 
+namespace chr = std::chrono;
+
 namespace {
-constexpr double silenceFloorDbfs = -160.0;
-}
+// How often the length is reported while recording: as often as a clock shows tenths.
+constexpr chr::milliseconds lengthReportPeriod{100};
+} // namespace
 
 TakeCapture::TakeCapture(QObject *parent)
     : QObject(parent)
@@ -23,14 +24,22 @@ TakeCapture::TakeCapture(QObject *parent)
 TakeCapture::~TakeCapture()
 {
     // Nobody will finish a take that is still running; leave no partial file.
-    discard();
+    shutDown();
 }
 
-QString TakeCapture::start(const QAudioDevice &device, const QAudioFormat &format, int bitRate, const QString &path)
+void TakeCapture::shutDown()
+{
+    discard();
+    deleteRetiredSource();
+}
+
+QString TakeCapture::start(const QAudioDevice &device, const QAudioFormat &format, int bitRate,
+                           chr::microseconds maxDuration, const QString &path)
 {
     if (m_state != State::Idle)
         return QStringLiteral("A recording is already running");
     m_failure.clear();
+    deleteRetiredSource();
 
     m_path = path;
     if (QString error = m_writer.open(path, format.sampleRate(), format.channelCount(), bitRate); !error.isEmpty()) {
@@ -39,13 +48,18 @@ QString TakeCapture::start(const QAudioDevice &device, const QAudioFormat &forma
     }
 
     m_channels = format.channelCount();
-    m_levelBlockFrames = format.sampleRate() / 5; // 200 ms
-    m_levelFrames = 0;
-    m_levelSumSquares = 0;
+    m_sampleRate = format.sampleRate();
+    m_meter.emplace(m_sampleRate, m_channels);
+    m_frames = 0;
+    m_reportedFrames = 0;
+    m_maxFrames = maxDuration.count() * m_sampleRate / 1000000;
+    m_atLimit = false;
     m_partialSample.clear();
 
-    m_source = std::make_unique<QAudioSource>(device, format);
+    // A child too, so that what is left of it can be seen (tests).
+    m_source = std::make_unique<QAudioSource>(device, format, this);
     connect(m_source.get(), &QAudioSource::stateChanged, this, [this](QAudio::State) {
+        const QScopedValueRollback inSignal(m_inSourceSignal, true);
         if (m_source && m_source->error() != QAudio::NoError && m_source->error() != QAudio::UnderrunError)
             fail(QStringLiteral("Audio input error ") + QString::number(int(m_source->error())));
     });
@@ -57,7 +71,10 @@ QString TakeCapture::start(const QAudioDevice &device, const QAudioFormat &forma
         discard();
         return error;
     }
-    connect(m_input, &QIODevice::readyRead, this, &TakeCapture::readAvailable);
+    connect(m_input, &QIODevice::readyRead, this, [this] {
+        const QScopedValueRollback inSignal(m_inSourceSignal, true);
+        readAvailable();
+    });
     m_state = State::Recording;
     return {};
 }
@@ -71,8 +88,11 @@ QString TakeCapture::pause()
         readAvailable();
         if (m_state == State::Idle)
             return m_failure;
-        m_source->suspend();
-        m_state = State::Paused;
+        if (m_state == State::Recording) { // not stopped at the limit meanwhile
+            m_source->suspend();
+            m_state = State::Paused;
+            reportLength();
+        }
     }
     return {};
 }
@@ -82,15 +102,17 @@ QString TakeCapture::resume()
     if (m_state == State::Idle)
         return QStringLiteral("No recording to resume");
     if (m_state == State::Paused) {
+        if (m_atLimit)
+            return QStringLiteral("The take is at its limit");
         m_source->resume();
         m_state = State::Recording;
     }
     return {};
 }
 
-std::pair<std::optional<QString>, QString> TakeCapture::stop()
+std::pair<std::optional<TakeCapture::Take>, QString> TakeCapture::stop()
 {
-    auto noTake = [this]() -> std::pair<std::optional<QString>, QString> {
+    auto noTake = [this]() -> std::pair<std::optional<Take>, QString> {
         QString error = std::exchange(m_failure, {});
         return {std::nullopt, error.isEmpty() ? QStringLiteral("No recording to stop") : error};
     };
@@ -109,7 +131,7 @@ std::pair<std::optional<QString>, QString> TakeCapture::stop()
         QFile::remove(m_path);
         return {std::nullopt, error};
     }
-    return {m_path, {}};
+    return {Take{m_path, length()}, {}};
 }
 
 void TakeCapture::discard()
@@ -140,25 +162,42 @@ void TakeCapture::readAvailable()
 
 void TakeCapture::consume(const qint16 *samples, qsizetype frames)
 {
-    if (QString error = m_writer.write(samples, frames); !error.isEmpty()) {
-        fail(error);
-        return;
-    }
-    QVarLengthArray<double, 4> levels;
-    for (qsizetype i = 0; i < frames; ++i) {
-        for (int ch = 0; ch < m_channels; ++ch) {
-            const double s = samples[i * m_channels + ch] / 32768.0;
-            m_levelSumSquares += s * s;
+    // Nothing past the limit is written.
+    const qsizetype kept = qsizetype(std::min<qint64>(frames, m_maxFrames - m_frames));
+    if (kept > 0) {
+        if (QString error = m_writer.write(samples, kept); !error.isEmpty()) {
+            fail(error);
+            return;
         }
-        if (++m_levelFrames == m_levelBlockFrames) {
-            const double rms = std::sqrt(m_levelSumSquares / double(m_levelFrames * m_channels));
-            levels.append(rms > 0 ? std::max(20.0 * std::log10(rms), silenceFloorDbfs) : silenceFloorDbfs);
-            m_levelFrames = 0;
-            m_levelSumSquares = 0;
-        }
+        m_frames += kept;
+        for (const double level : m_meter->add(samples, kept))
+            emit levelSampled(level);
+        if (m_frames - m_reportedFrames >= qint64(m_sampleRate) * lengthReportPeriod.count() / 1000)
+            reportLength();
     }
-    for (const double level : levels)
-        emit levelSampled(level);
+    if (m_frames >= m_maxFrames)
+        reachLimit();
+}
+
+chr::microseconds TakeCapture::length() const
+{
+    return chr::microseconds(m_frames * 1000000 / m_sampleRate);
+}
+
+void TakeCapture::reportLength()
+{
+    m_reportedFrames = m_frames;
+    emit captured(length());
+}
+
+void TakeCapture::reachLimit()
+{
+    // Paused as the user would pause it: the take waits to be stopped.
+    m_source->suspend();
+    m_state = State::Paused;
+    m_atLimit = true;
+    reportLength();
+    emit limitReached();
 }
 
 void TakeCapture::fail(const QString &error)
@@ -178,11 +217,25 @@ void TakeCapture::closeSource()
     m_source->disconnect(this);
     if (m_input)
         m_input->disconnect(this);
-    m_source->stop();
     m_input = nullptr;
-    // Deleted later: this may run inside one of the source's own signals, and
-    // Qt 6.4's PulseAudio backend can still call in from its thread just after stop().
-    QTimer::singleShot(2000, m_source.release(), &QObject::deleteLater);
+    if (!m_inSourceSignal) {
+        m_source->stop();
+        m_source.reset();
+        return;
+    }
+    // Inside one of the source's own signals: it goes once that has returned,
+    // still on this thread (or with this object, should the thread end first).
+    deleteRetiredSource();
+    m_retired = std::move(m_source);
+    QMetaObject::invokeMethod(this, &TakeCapture::deleteRetiredSource, Qt::QueuedConnection);
+}
+
+void TakeCapture::deleteRetiredSource()
+{
+    if (!m_retired)
+        return;
+    m_retired->stop();
+    m_retired.reset();
 }
 
 } // namespace vestrana
