@@ -129,8 +129,10 @@ const Provider<RecordingSessionNotifier> recordingSessionProvider{
         // The library removes takes left behind by a crash when it loads; it
         // must do so before a take of this run is written, never after.
         c.read(recordingsProvider);
-        auto notifier = std::make_shared<RecordingSessionNotifier>(c.read(recordingServiceProvider),
-                                                                   std::make_shared<SystemClock>());
+        auto *container = &c;
+        auto notifier = std::make_shared<RecordingSessionNotifier>(
+            c.read(recordingServiceProvider), std::make_shared<SystemClock>(),
+            [container] { return container->read(recordingsProvider); });
         c.onDispose([n = notifier.get()] { n->dispose(); });
         return notifier;
     },

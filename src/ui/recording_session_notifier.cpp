@@ -7,6 +7,7 @@
 #include <QJSEngine>
 #include <QLoggingCategory>
 #include <QQmlEngine>
+#include <algorithm>
 
 Q_LOGGING_CATEGORY(lcRecordingSession, "RecordingSessionNotifier")
 
@@ -16,7 +17,9 @@ namespace chr = std::chrono;
 
 namespace {
 
-constexpr chr::milliseconds tickPeriod{100};
+// The microphone hears nothing: this many level samples in a row (3 s) below the threshold.
+constexpr int silentSamples = 15;
+constexpr double silenceThresholdDbfs = -50.0;
 
 // Answers the caller, then lets the next queued request run.
 template<typename... Args>
@@ -29,15 +32,24 @@ auto answerThenNext(std::function<void(Args...)> done, std::function<void()> fin
     };
 }
 
+bool hearsNothing(const QList<double> &levels)
+{
+    return levels.size() >= silentSamples
+        && std::all_of(levels.cend() - silentSamples, levels.cend(),
+                       [](double level) { return level < silenceThresholdDbfs; });
+}
+
 } // namespace
 
 RecordingSessionNotifier::RecordingSessionNotifier(RecordingService *service, std::shared_ptr<Clock> clock,
-                                                   QObject *parent)
+                                                   RecordingsLookup recordings, QObject *parent)
     : QObject(parent)
     , m_service(service)
     , m_clock(std::move(clock))
+    , m_recordings(std::move(recordings))
 {
     connect(m_service, &RecordingService::recordingFailed, this, &RecordingSessionNotifier::endFailedTake);
+    connect(m_service, &RecordingService::limitReached, this, &RecordingSessionNotifier::stopAtLimit);
 }
 
 RecordingSessionNotifier::~RecordingSessionNotifier()
@@ -78,25 +90,49 @@ void RecordingSessionNotifier::publish(const RecordingSessionState &next)
     emit stateChanged();
 }
 
-void RecordingSessionNotifier::_startTimer()
+void RecordingSessionNotifier::follow()
 {
-    _timer.reset();
-    _timer = m_clock->startTicker(tickPeriod, [this] {
-        const chr::microseconds t = m_state.elapsed + tickPeriod;
-        // Stopping at the limit is the dialog's part; the clock only stops growing.
-        publish(m_state.copyWith({.elapsed = std::min<chr::microseconds>(t, maxRecordingDuration)}));
+    cancelSubscriptions();
+    _amplitudeSubscription = connect(m_service, &RecordingService::amplitudeSampled, this,
+                                     &RecordingSessionNotifier::addLevel);
+    m_lengthSubscription = connect(m_service, &RecordingService::captured, this, [this](chr::microseconds length) {
+        publish(m_state.copyWith({.elapsed = length}));
     });
 }
 
 void RecordingSessionNotifier::cancelSubscriptions()
 {
-    _timer.reset();
     disconnect(_amplitudeSubscription);
+    disconnect(m_lengthSubscription);
+}
+
+void RecordingSessionNotifier::addLevel(double dBFS)
+{
+    _amplitudes.append(dBFS);
+    emit levelsChanged();
+    RecordingSessionState next = m_state;
+    next.level = dBFS;
+    next.hearsNothing = next.status == RecordingSessionStatus::Recording && hearsNothing(_amplitudes);
+    publish(next);
+}
+
+void RecordingSessionNotifier::clearLevels()
+{
+    _amplitudes.clear();
+    emit levelsChanged();
+}
+
+void RecordingSessionNotifier::stopAtLimit()
+{
+    if (m_state.step != RecordingStep::Recorder)
+        return;
+    qCInfo(lcRecordingSession).noquote() << "The take reached" << maxRecordingDuration.count() << "s; stopping it";
+    stopRecording({});
 }
 
 void RecordingSessionNotifier::endFailedTake(const QString &error)
 {
-    if (m_state.status == RecordingSessionStatus::Idle)
+    if (m_state.step != RecordingStep::Recorder)
         return;
     qCWarning(lcRecordingSession).noquote() << "Take ended:" << error;
     cancelSubscriptions();
@@ -109,9 +145,8 @@ void RecordingSessionNotifier::dropLostTake(const QString &error)
     // does this, should one be left behind.
     if (m_state.filePath)
         m_service->deleteFile(*m_state.filePath);
-    _amplitudes.clear();
-    emit levelsChanged();
-    publish({.error = error});
+    clearLevels();
+    publish({.error = error, .failure = RecordingFailure::Interrupted});
 }
 
 void RecordingSessionNotifier::dispose()
@@ -123,13 +158,17 @@ void RecordingSessionNotifier::startRecording(Done done)
 {
     enqueue([this, done = std::move(done)](std::function<void()> finished) mutable {
         auto reply = answerThenNext(std::move(done), std::move(finished));
-        if (m_state.status != RecordingSessionStatus::Idle)
+        if (m_state.step == RecordingStep::Recorder)
             return reply(QStringLiteral("A take is already running"));
+        if (m_state.step == RecordingStep::Naming)
+            return reply(QStringLiteral("A take waits for its name"));
         m_service->hasPermission([this, self = QPointer(this), reply](bool granted) mutable {
             if (!self)
                 return;
-            if (!granted)
+            if (!granted) {
+                publish({.step = RecordingStep::Refused});
                 return reply({});
+            }
             const QString id = recordingIdPrefix + QString::number(m_clock->currentMsSinceEpoch());
             QString error;
             const auto finalPath = m_service->generateFilePath(id, &error);
@@ -139,21 +178,15 @@ void RecordingSessionNotifier::startRecording(Done done)
             }
             // Hidden until the user keeps it; the library gives it its final name.
             const QString path = RecordingService::takePathFor(*finalPath);
-            _amplitudes.clear();
-            emit levelsChanged();
+            clearLevels();
             m_service->startRecording(path, [this, self, path, reply](const QString &error) mutable {
                 if (!self)
                     return;
                 if (!error.isEmpty())
                     return reply(error);
-                disconnect(_amplitudeSubscription);
-                _amplitudeSubscription = connect(m_service, &RecordingService::amplitudeSampled, this,
-                                                 [this](double level) {
-                                                     _amplitudes.append(level);
-                                                     emit levelsChanged();
-                                                 });
-                publish({.status = RecordingSessionStatus::Recording, .elapsed = {}, .filePath = path});
-                _startTimer();
+                follow();
+                publish({.step = RecordingStep::Recorder, .status = RecordingSessionStatus::Recording,
+                         .filePath = path});
                 reply({});
             });
         });
@@ -169,11 +202,12 @@ void RecordingSessionNotifier::pauseRecording(Done done)
         m_service->pauseRecording([this, self = QPointer(this), reply](const QString &error) {
             if (!self)
                 return;
-            if (m_state.status == RecordingSessionStatus::Idle) // the take failed meanwhile
+            if (m_state.step != RecordingStep::Recorder) // the take failed meanwhile
                 return reply(error.isEmpty() ? m_state.error : error);
             if (error.isEmpty()) {
-                _timer.reset();
-                publish(m_state.copyWith({.status = RecordingSessionStatus::Paused}));
+                RecordingSessionState next = m_state.copyWith({.status = RecordingSessionStatus::Paused});
+                next.hearsNothing = false;
+                publish(next);
             }
             reply(error);
         });
@@ -189,11 +223,12 @@ void RecordingSessionNotifier::resumeRecording(Done done)
         m_service->resumeRecording([this, self = QPointer(this), reply](const QString &error) {
             if (!self)
                 return;
-            if (m_state.status == RecordingSessionStatus::Idle) // the take failed meanwhile
+            if (m_state.step != RecordingStep::Recorder) // the take failed meanwhile
                 return reply(error.isEmpty() ? m_state.error : error);
             if (error.isEmpty()) {
-                publish(m_state.copyWith({.status = RecordingSessionStatus::Recording}));
-                _startTimer();
+                RecordingSessionState next = m_state.copyWith({.status = RecordingSessionStatus::Recording});
+                next.hearsNothing = hearsNothing(_amplitudes);
+                publish(next);
             }
             reply(error);
         });
@@ -204,30 +239,33 @@ void RecordingSessionNotifier::stopRecording(StopDone done)
 {
     enqueue([this, done = std::move(done)](std::function<void()> finished) mutable {
         auto reply = answerThenNext(std::move(done), std::move(finished));
-        if (m_state.status == RecordingSessionStatus::Idle)
+        if (m_state.step != RecordingStep::Recorder)
             return reply(std::nullopt, QStringLiteral("Not recording"));
         cancelSubscriptions();
-        m_service->stopRecording(
-            [this, self = QPointer(this), reply](const std::optional<AudioRecorder::Take> &stopped,
-                                                 const QString &error) {
-                if (!self)
-                    return;
-                if (!error.isEmpty() || !stopped) {
-                    const QString why = error.isEmpty() ? QStringLiteral("The recorder reported no file") : error;
-                    // A stop the recorder can try again keeps the state (elapsed
-                    // frozen) and the samples; a take the recorder lost ends here.
-                    if (!m_service->hasTake())
-                        dropLostTake(why);
-                    return reply(std::nullopt, why);
-                }
-                const RecordingTake take{.duration = m_state.elapsed,
-                                         .filePath = stopped->path,
-                                         .volumeGain = RecordingService::computeGain(_amplitudes)};
-                _amplitudes.clear();
-                emit levelsChanged();
-                publish({});
-                reply(take, {});
-            });
+        m_service->stopRecording([this, self = QPointer(this), reply](const std::optional<AudioRecorder::Take> &stopped,
+                                                                     const QString &error) {
+            if (!self)
+                return;
+            if (!error.isEmpty() || !stopped) {
+                const QString why = error.isEmpty() ? QStringLiteral("The recorder reported no file") : error;
+                // A stop the recorder can try again keeps the state (elapsed
+                // frozen) and the samples; a take the recorder lost ends here.
+                if (!m_service->hasTake())
+                    dropLostTake(why);
+                return reply(std::nullopt, why);
+            }
+            const RecordingTake take{.duration = stopped->duration,
+                                     .filePath = stopped->path,
+                                     .volumeGain = RecordingService::computeGain(_amplitudes)};
+            clearLevels();
+            RecordingsNotifier *recordings = m_recordings ? m_recordings() : nullptr;
+            publish({.step = RecordingStep::Naming,
+                     .elapsed = take.duration,
+                     .filePath = take.filePath,
+                     .volumeGain = take.volumeGain,
+                     .suggestedName = recordings ? recordings->nextDefaultName() : QString()});
+            reply(take, {});
+        });
     });
 }
 
@@ -235,8 +273,7 @@ void RecordingSessionNotifier::cancelRecording(std::function<void()> done)
 {
     enqueue([this, done = std::move(done)](std::function<void()> finished) mutable {
         cancelSubscriptions();
-        _amplitudes.clear();
-        emit levelsChanged();
+        clearLevels();
         auto complete = [this, self = QPointer(this), done = std::move(done), finished] {
             if (!self)
                 return;
@@ -245,11 +282,32 @@ void RecordingSessionNotifier::cancelRecording(std::function<void()> done)
                 done();
             finished();
         };
-        if (m_state.filePath)
-            m_service->cancelRecording(*m_state.filePath, std::move(complete));
-        else
-            complete();
+        const bool named = m_state.step == RecordingStep::Naming;
+        if (m_state.filePath && !named)
+            return m_service->cancelRecording(*m_state.filePath, std::move(complete));
+        // A stopped take that is not saved would stay on disk, listed nowhere.
+        if (m_state.filePath && named)
+            m_service->deleteFile(*m_state.filePath);
+        complete();
     });
+}
+
+std::optional<CustomRecording> RecordingSessionNotifier::saveTake(const QString &name)
+{
+    if (m_state.step != RecordingStep::Naming || name.trimmed().isEmpty() || !m_state.filePath)
+        return std::nullopt;
+    RecordingsNotifier *recordings = m_recordings ? m_recordings() : nullptr;
+    const QVariant saved = recordings
+        ? recordings->saveTake(name, *m_state.filePath, m_state.elapsed.count(), m_state.volumeGain)
+        : QVariant();
+    if (!saved.isValid()) {
+        // The library deleted what it could not keep: nothing is left to name.
+        qCWarning(lcRecordingSession).noquote() << "Failed to save the take:" << *m_state.filePath;
+        publish({.failure = RecordingFailure::NotSaved});
+        return std::nullopt;
+    }
+    publish({});
+    return saved.value<CustomRecording>();
 }
 
 void RecordingSessionNotifier::callBack(const QJSValue &callback, const QJSValueList &args)
@@ -284,6 +342,14 @@ void RecordingSessionNotifier::resume(const QJSValue &callback)
     resumeRecording([this, callback](const QString &error) { callBack(callback, {QJSValue(error)}); });
 }
 
+void RecordingSessionNotifier::togglePause()
+{
+    if (m_state.status == RecordingSessionStatus::Recording)
+        pauseRecording({});
+    else if (m_state.status == RecordingSessionStatus::Paused)
+        resumeRecording({});
+}
+
 void RecordingSessionNotifier::stop(const QJSValue &callback)
 {
     stopRecording([this, callback](const std::optional<RecordingTake> &take, const QString &error) {
@@ -304,9 +370,10 @@ void RecordingSessionNotifier::cancel(const QJSValue &callback)
     cancelRecording([this, callback] { callBack(callback, {}); });
 }
 
-void RecordingSessionNotifier::discardFile(const QString &filePath)
+QVariant RecordingSessionNotifier::save(const QString &name)
 {
-    m_service->deleteFile(filePath);
+    const auto saved = saveTake(name);
+    return saved ? QVariant::fromValue(*saved) : QVariant();
 }
 
 } // namespace vestrana

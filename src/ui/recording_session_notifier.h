@@ -1,12 +1,15 @@
 #pragma once
 
+#include "app/provider_container.h"
 #include "core/clock.h"
+#include "core/custom_recording.h"
 #include "core/recording_session_state.h"
 
 #include <QJSValue>
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QVariant>
 #include <QtQml/qqmlregistration.h>
 #include <deque>
 #include <functional>
@@ -18,16 +21,21 @@ class QJSEngine;
 namespace vestrana {
 
 class RecordingService;
+class RecordingsNotifier;
 
-// One take with the microphone, from start to stop or cancel: its id and
-// file, the elapsed time counted by a 100 ms ticker (pauses do not count,
-// capped at 60 s), and the level samples that give its playback gain.
+// The recording sheet's logic: one take with the microphone, from start to
+// stop or cancel, then its name. It picks the take's id and file, follows the
+// length the recorder counts from the frames it writes (pauses add nothing),
+// collects the level samples that give the take its playback gain, and says
+// when the microphone hears nothing. The recorder ends a take at the longest a
+// take may be; the session then stops it as the user would. A stopped take
+// waits for its name and is saved into the library or discarded.
 // Requests are carried out one after another; one that does not fit the
-// status when its turn comes (a second start, a pause while paused) is
-// refused with an error and changes nothing. A take the recorder loses (it
-// fails while running, or its stop cannot finish the file) ends the session:
-// idle, with the error in the state. The take's file keeps a hidden
-// temporary name until the library keeps it.
+// state when its turn comes (a second start, a pause while paused) is refused
+// with an error and changes nothing. A take the recorder loses (it fails
+// while running, or its stop cannot finish the file) ends the take: ready,
+// with the error in the state. The take's file keeps a hidden temporary name
+// until the library keeps it.
 class RecordingSessionNotifier : public QObject
 {
     Q_OBJECT
@@ -40,8 +48,10 @@ class RecordingSessionNotifier : public QObject
 public:
     using Done = std::function<void(const QString &error)>; // error empty on success
     using StopDone = std::function<void(const std::optional<RecordingTake> &take, const QString &error)>;
+    using RecordingsLookup = std::function<RecordingsNotifier *()>;
 
-    RecordingSessionNotifier(RecordingService *service, std::shared_ptr<Clock> clock, QObject *parent = nullptr);
+    RecordingSessionNotifier(RecordingService *service, std::shared_ptr<Clock> clock, RecordingsLookup recordings,
+                             QObject *parent = nullptr);
     ~RecordingSessionNotifier() override;
 
     static RecordingSessionNotifier *create(QQmlEngine *qmlEngine, QJSEngine *jsEngine);
@@ -50,13 +60,20 @@ public:
     QList<double> levels() const { return _amplitudes; }
     static qint64 maxDurationUs();
 
-    // Refused microphone access is no error: the state stays idle.
+    // Refused microphone access is no error: the state shows the refusal.
     void startRecording(Done done);
     void pauseRecording(Done done);
     void resumeRecording(Done done);
+    // Hands the take over for naming: its length, file and gain.
     void stopRecording(StopDone done);
+    // Back to ready from anywhere: a running take or one waiting for its name
+    // is discarded with its file.
     void cancelRecording(std::function<void()> done);
-    // Cancels the ticker and the level subscription (state-container tear-down).
+    // Saves the take waiting for its name into the library under the trimmed
+    // name. Nothing happens to a blank name; a take the library cannot keep
+    // is gone, and the state says so.
+    std::optional<CustomRecording> saveTake(const QString &name);
+    // Drops the level and length subscriptions (state-container tear-down).
     void dispose();
 
     // QML forms: the callback receives the error text (empty on success);
@@ -65,10 +82,12 @@ public:
     Q_INVOKABLE void start(const QJSValue &callback = QJSValue());
     Q_INVOKABLE void pause(const QJSValue &callback = QJSValue());
     Q_INVOKABLE void resume(const QJSValue &callback = QJSValue());
+    // Pauses a recording take, resumes a paused one.
+    Q_INVOKABLE void togglePause();
     Q_INVOKABLE void stop(const QJSValue &callback = QJSValue());
     Q_INVOKABLE void cancel(const QJSValue &callback = QJSValue());
-    // Deletes a stopped take's file that will not be saved.
-    Q_INVOKABLE void discardFile(const QString &filePath);
+    // The saved recording, or undefined.
+    Q_INVOKABLE QVariant save(const QString &name);
 
 signals:
     void stateChanged();
@@ -79,18 +98,22 @@ private:
     void enqueue(Operation operation);
     void runNext();
     void publish(const RecordingSessionState &next);
-    void _startTimer();
+    void follow();
     void cancelSubscriptions();
+    void addLevel(double dBFS);
+    void clearLevels();
+    void stopAtLimit();
     void endFailedTake(const QString &error);
     void dropLostTake(const QString &error);
     void callBack(const QJSValue &callback, const QJSValueList &args);
 
     RecordingService *m_service;
     std::shared_ptr<Clock> m_clock;
+    RecordingsLookup m_recordings;
     QPointer<QJSEngine> m_jsEngine;
     RecordingSessionState m_state;
-    std::unique_ptr<Clock::Ticker> _timer;
     QMetaObject::Connection _amplitudeSubscription;
+    QMetaObject::Connection m_lengthSubscription;
     QList<double> _amplitudes;
     std::deque<Operation> m_queue;
     bool m_busy = false;

@@ -11,7 +11,16 @@
 #include "fake_audio_recorder.h"
 #include "fake_clock.h"
 #include "fake_preferences_store.h"
+#include "app/entries.h"
+#include "app/provider_container.h"
+#include "audio/blessing_audio_handler.h"
+#include "audio/recording_service.h"
 #include "core/now_playing.h"
+#include "journal/journal.h"
+#include "ui/playback_state_holder.h"
+#include "ui/recording_session_notifier.h"
+#include "ui/recordings_notifier.h"
+#include "ui/session_config_notifier.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -150,8 +159,8 @@ public:
 
     QString recordingsFolder() const { return folder.path() + QLatin1String("/recordings"); }
 
-    // Moves the take clock; the session ticks every 100 ms of it.
-    Q_INVOKABLE void advance(int ms) { clock->advance(std::chrono::milliseconds(ms)); }
+    // This much sound reaches the running take, as the microphone would deliver it.
+    Q_INVOKABLE void advance(int ms) { recorder->capture(std::chrono::milliseconds(ms)); }
     // One level sample (dBFS) from the scripted microphone.
     Q_INVOKABLE void sample(double dBFS) { recorder->sample(dBFS); }
     Q_INVOKABLE bool fileExists(const QString &path) const { return !path.isEmpty() && QFile::exists(path); }
@@ -307,7 +316,9 @@ public slots:
         container->overrideWithUnowned(audioHandlerProvider, handler);
         container->overrideWithValue(recordingServiceProvider, rig->service);
         container->overrideWithValue(recordingSessionProvider,
-                                     std::make_shared<RecordingSessionNotifier>(rig->service.get(), rig->clock));
+                                     std::make_shared<RecordingSessionNotifier>(
+                                         rig->service.get(), rig->clock,
+                                         [container] { return container->read(recordingsProvider); }));
         auto *journalRig = new JournalRig(store, engine);
         container->overrideWithValue(journalProvider, journalRig->journal);
         container->attach(engine);

@@ -32,9 +32,10 @@ TestCase {
     function cleanup() {
         RecordingRig.reset()
         InputDeviceNotifier.choose("")
-        if (RecordingSessionNotifier.state.status !== RecordingSessionStatus.Idle)
-            RecordingSessionNotifier.cancel()
-        tryCompare(RecordingSessionNotifier.state, "status", RecordingSessionStatus.Idle)
+        // Whatever step a test left the session in: back to ready, no failure line.
+        RecordingSessionNotifier.cancel()
+        tryVerify(() => RecordingSessionNotifier.state.step === RecordingStep.Ready
+                        && RecordingSessionNotifier.state.failure === RecordingFailure.None)
         H.clearRecordings(RecordingsNotifier)
         H.resetConfig(SessionConfigNotifier)
         RecordingRig.removeFiles()
@@ -199,14 +200,26 @@ TestCase {
         compare(part("elapsedText").text, "0:11")
     }
 
-    function test_stopsByItselfAtTheLimit() {
+    // The take ends at the limit however much more the microphone gives, and is
+    // saved at exactly a minute.
+    function test_stopsByItselfAtTheLimit_data() {
+        return [
+            { tag: "at the limit", ms: 60000 },
+            { tag: "past the limit", ms: 75000 },
+        ]
+    }
+
+    function test_stopsByItselfAtTheLimit(data) {
         startTake()
-        RecordingRig.advance(60000)
+        RecordingRig.advance(data.ms)
         compare(part("remainingText").text, "Maxim 0:00 rămas")
         tryCompare(dialog, "view", "naming")
         compare(dialog.title, "Denumește înregistrarea")
         compare(part("nameField").text, "Înregistrare 1")
         compare(RecordingSessionNotifier.state.status, RecordingSessionStatus.Idle)
+        press("saveButton")
+        tryVerify(() => !dialog.visible)
+        compare(RecordingsNotifier.recordings[0].durationUs, 60000000)
     }
 
     function test_saveListsTheTakeUnselected() {
@@ -255,7 +268,6 @@ TestCase {
         stopTake(2000)
         part("nameField").text = data.name
         press("saveButton")
-        wait(50)
         verify(dialog.opened)
         compare(dialog.view, "naming")
         compare(RecordingsNotifier.recordings.length, 0)
@@ -311,6 +323,7 @@ TestCase {
         compare(RecordingSessionNotifier.state.status, RecordingSessionStatus.Idle)
         press("closeButton")
         tryVerify(() => !dialog.visible)
+        compare(RecordingSessionNotifier.state.step, RecordingStep.Ready)
         compare(RecordingsNotifier.recordings.length, 0)
         compare(results.length, 0)
     }
@@ -320,7 +333,11 @@ TestCase {
         RecordingRig.failStop = "device lost"
         RecordingRig.advance(2000)
         press("stopButton")
-        wait(50)
+        // A second stop answers after the first: by then the first has failed.
+        let answered = null
+        RecordingSessionNotifier.stop((result) => answered = result.error)
+        tryVerify(() => answered !== null)
+        compare(answered, "device lost")
         compare(dialog.view, "recorder")
         verify(button("stopButton").visible)
         verify(button("cancelButton").visible)
@@ -385,5 +402,20 @@ TestCase {
         compare(RecordingRig.files(), [taken.substring(taken.lastIndexOf("/") + 1)])
         press("cancelButton")
         tryVerify(() => !dialog.visible)
+    }
+
+    // A full library cannot take the recording: the sheet says so and keeps
+    // nothing of the take, instead of closing as if it were saved.
+    function test_saveIntoAFullLibraryFails() {
+        H.addRecordings(RecordingsNotifier, RecordingRig, 10)
+        startTake()
+        stopTake(2000)
+        press("saveButton")
+        tryCompare(dialog, "view", "ready")
+        verify(dialog.opened)
+        compare(part("failureText").text, "Înregistrarea nu a putut fi salvată.")
+        compare(results.length, 0)
+        compare(RecordingsNotifier.recordings.length, 10)
+        compare(RecordingRig.files().filter((f) => f.startsWith(".")), [])
     }
 }

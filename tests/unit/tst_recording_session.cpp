@@ -5,6 +5,7 @@
 #include "ui/session_config_notifier.h"
 #include "fake_audio_recorder.h"
 #include "fake_clock.h"
+#include "core/recording_constants.h"
 #include "fake_preferences_store.h"
 #include "log_capture.h"
 
@@ -21,21 +22,33 @@ Q_IMPORT_QML_PLUGIN(VestranaPlugin)
 using namespace vestrana;
 using namespace std::chrono_literals;
 
-// One take's state machine over a scripted recorder and a hand-moved clock.
+// The recording sheet's logic over a scripted recorder: the take's steps, its
+// length as the recorder counts it, the limit, the silence hint and the save.
 class TestRecordingSession : public QObject
 {
     Q_OBJECT
 private:
     struct Fixture {
         QTemporaryDir documents;
+        test::FakePreferencesStore store;
+        ProviderContainer container;
         test::FakeAudioRecorder *recorder = new test::FakeAudioRecorder;
-        RecordingService service{std::unique_ptr<AudioRecorder>(recorder), [this] { return documents.path(); }};
+        std::shared_ptr<RecordingService> service = std::make_shared<RecordingService>(
+            std::unique_ptr<AudioRecorder>(recorder), [this] { return documents.path(); });
         std::shared_ptr<test::FakeClock> clock = std::make_shared<test::FakeClock>();
-        RecordingSessionNotifier session{&service, clock};
+        RecordingSessionNotifier session{service.get(), clock, [this] { return library(); }};
 
+        Fixture()
+        {
+            container.overrideWithUnowned<PreferencesStore>(sharedPreferencesProvider, &store);
+            container.overrideWithValue(recordingServiceProvider, service);
+        }
+
+        RecordingsNotifier *library() { return container.read(recordingsProvider); }
         QString folder() const { return documents.path() + u"/recordings"_qs; }
-        QStringList files() const { return QDir(folder()).entryList(QDir::Files | QDir::Hidden); }
+        QStringList files() const { return QDir(folder()).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
         RecordingSessionStatus status() const { return session.state().status; }
+        RecordingStep step() const { return session.state().step; }
         std::chrono::microseconds elapsed() const { return session.state().elapsed; }
 
         QString start()
@@ -70,19 +83,27 @@ private:
             session.cancelRecording([&] { done = true; });
             QVERIFY(QTest::qWaitFor([&] { return done; }, 1000));
         }
+        // A take of this much sound, stopped and waiting for its name.
+        void record(std::chrono::milliseconds sound)
+        {
+            QCOMPARE(start(), QString());
+            recorder->capture(sound);
+            QCOMPARE(stop().second, QString());
+            QCOMPARE(step(), RecordingStep::Naming);
+        }
     };
 
 private slots:
-    void startWithAccessRefusedChangesNothing()
+    void startWithAccessRefusedShowsTheRefusal()
     {
         Fixture f;
         f.recorder->permissionGranted = false;
-        QSignalSpy changes(&f.session, &RecordingSessionNotifier::stateChanged);
         QCOMPARE(f.start(), QString());
-        QCOMPARE(f.session.state(), RecordingSessionState());
-        QCOMPARE(changes.size(), 0);
+        QCOMPARE(f.session.state(), (RecordingSessionState{.step = RecordingStep::Refused}));
         QVERIFY(f.files().isEmpty());
-        QCOMPARE(f.clock->runningTickers(), 0);
+        QVERIFY(f.recorder->calls.isEmpty());
+        f.cancel();
+        QCOMPARE(f.session.state(), RecordingSessionState());
     }
 
     void startNamesTheTakeAfterTheClock()
@@ -91,79 +112,220 @@ private slots:
         QCOMPARE(f.start(), QString());
         // Hidden until the library keeps it under its final name.
         const QString expected = f.folder() + u"/.recording_1765710151123.part.m4a"_qs;
-        QCOMPARE(f.session.state(), (RecordingSessionState{RecordingSessionStatus::Recording, 0us, expected}));
+        QCOMPARE(f.session.state(), (RecordingSessionState{.step = RecordingStep::Recorder,
+                                                           .status = RecordingSessionStatus::Recording,
+                                                           .filePath = expected}));
         QCOMPARE(f.recorder->calls, QStringList{u"start "_qs + expected});
+        QCOMPARE(f.recorder->lastConfig->maxDuration, maxRecordingDuration);
     }
 
-    void elapsedCountsWholeTicks()
+    // The length is the recorder's count of the frames in the file, however
+    // late its reports arrive: the stop gives the exact length.
+    void elapsedFollowsTheCapturedSound()
     {
         Fixture f;
         f.start();
         QSignalSpy changes(&f.session, &RecordingSessionNotifier::stateChanged);
-        f.clock->advance(3250ms);
+        f.recorder->capture(3250ms);
         QCOMPARE(f.elapsed(), 3200ms);
-        QCOMPARE(changes.size(), 32); // every tick publishes
+        QCOMPARE(changes.size(), 32); // every report publishes
+        const auto [take, error] = f.stop();
+        QCOMPARE(error, QString());
+        QCOMPARE(take->duration, 3250ms);
+        QCOMPARE(f.elapsed(), 3250ms);
+    }
+
+    void stopNeedsMoreThanASecond_data()
+    {
+        QTest::addColumn<int>("ms");
+        QTest::addColumn<bool>("canStop");
+        QTest::newRow("start") << 0 << false;
+        QTest::newRow("one second") << 1000 << false;
+        QTest::newRow("the next report") << 1100 << true;
+    }
+
+    void stopNeedsMoreThanASecond()
+    {
+        QFETCH(int, ms);
+        QFETCH(bool, canStop);
+        Fixture f;
+        f.start();
+        f.recorder->capture(std::chrono::milliseconds(ms));
+        QCOMPARE(f.session.state().canStop(), canStop);
+        QCOMPARE(f.pause(), QString());
+        QCOMPARE(f.session.state().canStop(), canStop); // paused alike
     }
 
     void pausesDoNotCount()
     {
         Fixture f;
         f.start();
-        f.clock->advance(2050ms);
+        f.recorder->capture(2050ms);
         QCOMPARE(f.pause(), QString());
         QCOMPARE(f.status(), RecordingSessionStatus::Paused);
-        QCOMPARE(f.clock->runningTickers(), 0);
-        f.clock->advance(10s);
-        QCOMPARE(f.elapsed(), 2000ms);
+        QCOMPARE(f.elapsed(), 2050ms); // the exact length comes with the pause
+        f.recorder->capture(10s);
+        QCOMPARE(f.elapsed(), 2050ms);
 
         QCOMPARE(f.resume(), QString());
         QCOMPARE(f.status(), RecordingSessionStatus::Recording);
-        // A fresh ticker: the 50 ms run before the pause are not counted.
-        f.clock->advance(99ms);
-        QCOMPARE(f.elapsed(), 2000ms);
-        f.clock->advance(901ms);
+        f.recorder->capture(950ms);
         const auto [take, error] = f.stop();
         QCOMPARE(error, QString());
         QCOMPARE(take->duration, 3000ms);
         QCOMPARE(f.recorder->calls.mid(1), (QStringList{u"pause"_qs, u"resume"_qs, u"stop"_qs}));
     }
 
-    void elapsedStopsAtTheLimitWithoutStopping()
+    // The recorder ends the take at the limit; the session stops it for naming,
+    // and a pause asked for meanwhile finds nothing left to pause.
+    void limitStopsTheTakeForNaming_data()
     {
-        Fixture f;
-        f.start();
-        f.clock->advance(59900ms);
-        QCOMPARE(f.elapsed(), 59900ms);
-        QSignalSpy changes(&f.session, &RecordingSessionNotifier::stateChanged);
-        f.clock->advance(1100ms);
-        QCOMPARE(f.elapsed(), 60s);
-        QCOMPARE(changes.size(), 11);
-        QCOMPARE(f.status(), RecordingSessionStatus::Recording);
-        QCOMPARE(f.stop().first->duration, 60s);
+        QTest::addColumn<bool>("pausing");
+        QTest::newRow("recording") << false;
+        QTest::newRow("a pause asked at the limit") << true;
     }
 
-    void stopReturnsTheTakeAndResets()
+    void limitStopsTheTakeForNaming()
+    {
+        QFETCH(bool, pausing);
+        Fixture f;
+        f.start();
+        f.recorder->capture(59900ms);
+        QCOMPARE(f.elapsed(), 59900ms);
+        QCOMPARE(f.status(), RecordingSessionStatus::Recording);
+        test::LogCapture log;
+        f.recorder->capture(1100ms); // more than there is room for
+        QCOMPARE(f.elapsed(), 60s);
+        std::optional<QString> paused;
+        if (pausing)
+            f.session.pauseRecording([&](const QString &e) { paused = e; });
+        QTRY_COMPARE(f.step(), RecordingStep::Naming);
+        QCOMPARE(f.elapsed(), 60s);
+        QCOMPARE(f.recorder->calls.filter(u"stop"_qs).size(), 1);
+        QVERIFY(log.lines(u"RecordingService"_qs).contains(u"Recording reached its limit"_qs));
+        if (pausing) {
+            QTRY_VERIFY(paused);
+            QCOMPARE(*paused, u"Not recording"_qs);
+        }
+
+        QVERIFY(f.session.saveTake(u"Un minut"_qs));
+        QCOMPARE(f.library()->recordings().first().duration, 60s);
+    }
+
+    void stopHandsTheTakeOverForNaming()
     {
         Fixture f;
         f.start();
         for (double level : {-20.0, -80.0, -20.0, -20.0})
             f.recorder->sample(level);
         QCOMPARE(f.session.levels(), (QList<double>{-20, -80, -20, -20}));
-        f.clock->advance(1500ms);
+        f.recorder->capture(1500ms);
         const QString path = *f.session.state().filePath;
         const auto [take, error] = f.stop();
         QCOMPARE(error, QString());
         QCOMPARE(take->filePath, path);
         QCOMPARE(take->duration, 1500ms);
         QCOMPARE(take->volumeGain, 1.5848931924611136);
-        QCOMPARE(f.session.state(), RecordingSessionState());
+        QCOMPARE(f.session.state(), (RecordingSessionState{.step = RecordingStep::Naming,
+                                                           .elapsed = 1500ms,
+                                                           .filePath = path,
+                                                           .volumeGain = 1.5848931924611136,
+                                                           .suggestedName = u"Înregistrare 1"_qs}));
         QVERIFY(f.session.levels().isEmpty());
-        QCOMPARE(f.clock->runningTickers(), 0);
         QVERIFY(QFileInfo::exists(path)); // the take is kept for saving
+        QCOMPARE(f.start(), u"A take waits for its name"_qs);
+        QCOMPARE(f.stop().second, u"Not recording"_qs);
+        QCOMPARE(f.step(), RecordingStep::Naming);
     }
 
-    // However the recorder loses the take, the session ends it: idle with the
-    // error, no ticker, no samples, no file, and no take returned.
+    // What the sheet's "Salvează" does: the take goes into the library under
+    // the trimmed name, or the state says why it could not.
+    void saveTake_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("inLibrary");  // recordings there already
+        QTest::addColumn<bool>("nameTaken"); // a file holds the take's final name
+        QTest::addColumn<QString>("outcome"); // "saved", "nothing" or "failed"
+
+        QTest::newRow("trimmed name") << u"  Rugăciune de seară  "_qs << 0 << false << u"saved"_qs;
+        QTest::newRow("blank name") << u"   "_qs << 0 << false << u"nothing"_qs;
+        QTest::newRow("full library") << u"A"_qs << 10 << false << u"failed"_qs;
+        QTest::newRow("final name taken") << u"A"_qs << 0 << true << u"failed"_qs;
+    }
+
+    void saveTake()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, inLibrary);
+        QFETCH(bool, nameTaken);
+        QFETCH(QString, outcome);
+        Fixture f;
+        for (int i = 1; i <= inLibrary; ++i) {
+            const QString id = u"recording_"_qs + QString::number(i);
+            f.library()->add({.id = id, .name = id, .filePath = *f.service->generateFilePath(id), .duration = 1s});
+        }
+        f.start();
+        for (int i = 0; i < 3; ++i)
+            f.recorder->sample(-20);
+        f.recorder->capture(2500ms);
+        f.stop();
+        const QString take = *f.session.state().filePath;
+        const QString finalName = u"recording_1765710151123.m4a"_qs;
+        if (nameTaken)
+            QVERIFY(QFile(f.folder() + u'/' + finalName).open(QIODevice::WriteOnly));
+
+        const auto saved = f.session.saveTake(name);
+        QCOMPARE(saved.has_value(), outcome == u"saved"_qs);
+        QCOMPARE(f.library()->recordings().size(), inLibrary + (saved ? 1 : 0));
+        if (outcome == u"nothing") {
+            QCOMPARE(f.step(), RecordingStep::Naming); // the name can be typed again
+            QVERIFY(QFileInfo::exists(take));
+            return;
+        }
+        QVERIFY(!QFileInfo::exists(take));
+        if (outcome == u"failed") {
+            QCOMPARE(f.session.state(), (RecordingSessionState{.failure = RecordingFailure::NotSaved}));
+            QCOMPARE(QFileInfo::exists(f.folder() + u'/' + finalName), nameTaken); // what was there stays
+            return;
+        }
+        QCOMPARE(f.session.state(), RecordingSessionState());
+        QCOMPARE(*saved, f.library()->recordings().last());
+        QCOMPARE(saved->id, u"recording_1765710151123"_qs);
+        QCOMPARE(saved->name, name.trimmed());
+        QCOMPARE(saved->filePath, f.folder() + u'/' + finalName);
+        QCOMPARE(saved->duration, 2500ms);
+        QCOMPARE(saved->volumeGain, 1.5848931924611136);
+        QCOMPARE(f.files(), QStringList{finalName});
+    }
+
+    // The hint wants 3 s (15 samples) below -50 dBFS while recording; the
+    // meter reads the last sample on a -60..0 dBFS scale.
+    void silenceAndLevel()
+    {
+        Fixture f;
+        f.start();
+        for (int i = 0; i < 14; ++i)
+            f.recorder->sample(-70);
+        QVERIFY(!f.session.state().hearsNothing);
+        f.recorder->sample(-50.5);
+        QVERIFY(f.session.state().hearsNothing);
+        QCOMPARE(f.session.state().level, -50.5);
+        QCOMPARE(f.session.state().levelPercent(), 16);
+        f.recorder->sample(-18);
+        QVERIFY(!f.session.state().hearsNothing);
+        QCOMPARE(f.session.state().levelPercent(), 70);
+        for (int i = 0; i < 15; ++i)
+            f.recorder->sample(-160);
+        QVERIFY(f.session.state().hearsNothing);
+        QCOMPARE(f.session.state().levelPercent(), 0);
+        f.pause();
+        QVERIFY(!f.session.state().hearsNothing);
+        f.resume();
+        QVERIFY(f.session.state().hearsNothing); // the same 3 s of silence
+        f.recorder->sample(0);
+        QCOMPARE(f.session.state().levelPercent(), 100);
+    }
+
     void lostTakeEndsTheSession_data()
     {
         QTest::addColumn<QString>("how");
@@ -185,7 +347,7 @@ private slots:
         f.start();
         for (int i = 0; i < 3; ++i)
             f.recorder->sample(-20);
-        f.clock->advance(2s);
+        f.recorder->capture(2s);
         if (paused)
             f.pause();
         test::LogCapture log;
@@ -206,14 +368,11 @@ private slots:
             QCOMPARE(stopped->first, std::nullopt);
             QCOMPARE(stopped->second, error);
         }
-        QCOMPARE(f.session.state(), (RecordingSessionState{.error = error}));
+        QCOMPARE(f.session.state(), (RecordingSessionState{.error = error, .failure = RecordingFailure::Interrupted}));
         const QString logged = stopped ? u"Failed to stop recording: "_qs : u"Recording failed: "_qs;
         QVERIFY2(log.lines(u"RecordingService"_qs).contains(logged + error), qPrintable(log.lines(u"RecordingService"_qs).join(u'\n')));
-        QCOMPARE(f.clock->runningTickers(), 0);
         QVERIFY(f.session.levels().isEmpty());
         QCOMPARE(f.files(), QStringList());
-        f.recorder->sample(-20); // no subscription is left
-        QVERIFY(f.session.levels().isEmpty());
         if (!stopped) // a stop now has nothing to stop
             QCOMPARE(f.stop().second, u"Not recording"_qs);
 
@@ -222,7 +381,8 @@ private slots:
         f.recorder->stopReportsNoPath = false;
         QCOMPARE(f.start(), QString());
         QCOMPARE(f.session.state().error, QString());
-        f.clock->advance(1s);
+        QCOMPARE(f.session.state().failure, RecordingFailure::None);
+        f.recorder->capture(1s);
         const auto [take, stopError] = f.stop();
         QCOMPARE(stopError, QString());
         QCOMPARE(take->duration, 1s);
@@ -236,6 +396,7 @@ private slots:
         for (int i = 0; i < 3; ++i)
             f.recorder->sample(-10);
         const auto first = f.stop().first;
+        QVERIFY(f.session.saveTake(u"Prima"_qs));
         f.clock->advance(5ms);
         f.start();
         for (int i = 0; i < 3; ++i)
@@ -244,19 +405,38 @@ private slots:
         QCOMPARE(first->volumeGain, std::pow(10.0, -0.3));
         QCOMPARE(second->volumeGain, 1.5848931924611136);
         QVERIFY(*first->filePath != *second->filePath);
-        QCOMPARE(f.files().size(), 2);
+        QCOMPARE(f.files(), (QStringList{u".recording_1765710151128.part.m4a"_qs, u"recording_1765710151123.m4a"_qs}));
     }
 
-    void cancelDeletesTheTake()
+    // Cancel leaves the sheet ready from anywhere, and no file of the take behind.
+    void cancelLeavesNothing_data()
     {
+        QTest::addColumn<QString>("stage");
+        QTest::newRow("recording") << u"recording"_qs;
+        QTest::newRow("paused") << u"paused"_qs;
+        QTest::newRow("naming") << u"naming"_qs;
+        QTest::newRow("refused") << u"refused"_qs;
+        QTest::newRow("after a lost take") << u"lost"_qs;
+    }
+
+    void cancelLeavesNothing()
+    {
+        QFETCH(QString, stage);
         Fixture f;
+        f.recorder->permissionGranted = stage != u"refused";
         f.start();
-        f.pause();
-        QCOMPARE(f.files().size(), 1);
+        f.recorder->capture(2s);
+        if (stage == u"paused")
+            f.pause();
+        if (stage == u"naming")
+            f.stop();
+        if (stage == u"lost")
+            f.recorder->failTake(u"disk full"_qs);
+        QCOMPARE(f.files().size(), stage == u"refused" || stage == u"lost" ? 0 : 1);
         f.cancel();
         QCOMPARE(f.session.state(), RecordingSessionState());
         QVERIFY(f.files().isEmpty());
-        QCOMPARE(f.clock->runningTickers(), 0);
+        QCOMPARE(f.recorder->state(), AudioRecorder::State::Idle);
     }
 
     void cancelWhenIdleDoesNothing()
@@ -274,7 +454,6 @@ private slots:
         QTest::ignoreMessage(QtWarningMsg, "Failed to start recording: busy");
         QCOMPARE(f.start(), u"busy"_qs);
         QCOMPARE(f.session.state(), RecordingSessionState());
-        QCOMPARE(f.clock->runningTickers(), 0);
 
         f.recorder->failStart.clear();
         f.start();
@@ -282,8 +461,8 @@ private slots:
         QTest::ignoreMessage(QtWarningMsg, "Failed to pause recording: no pause");
         QCOMPARE(f.pause(), u"no pause"_qs);
         QCOMPARE(f.status(), RecordingSessionStatus::Recording);
-        f.clock->advance(100ms);
-        QCOMPARE(f.elapsed(), 100ms); // the ticker still runs
+        f.recorder->capture(100ms);
+        QCOMPARE(f.elapsed(), 100ms); // the take still runs
 
         f.recorder->failPause.clear();
         f.pause();
@@ -291,7 +470,8 @@ private slots:
         QTest::ignoreMessage(QtWarningMsg, "Failed to resume recording: no resume");
         QCOMPARE(f.resume(), u"no resume"_qs);
         QCOMPARE(f.status(), RecordingSessionStatus::Paused);
-        QCOMPARE(f.clock->runningTickers(), 0);
+        f.recorder->capture(100ms);
+        QCOMPARE(f.elapsed(), 100ms); // still paused
 
         f.recorder->failResume.clear();
         f.resume();
@@ -301,15 +481,16 @@ private slots:
         QTest::ignoreMessage(QtWarningMsg, "Failed to stop recording: no stop");
         QCOMPARE(f.stop().second, u"no stop"_qs);
         QCOMPARE(f.session.state().error, QString()); // the take is still there
-        f.clock->advance(1s);
+        f.recorder->capture(1s);
         QCOMPARE(f.status(), RecordingSessionStatus::Recording);
-        QCOMPARE(f.elapsed(), 100ms); // frozen: the ticker is gone
-        f.recorder->sample(-80);      // the subscription is gone too
+        QCOMPARE(f.elapsed(), 100ms); // frozen once a stop was asked for
+        f.recorder->sample(-80);      // and no more samples
 
         f.recorder->failStop.clear();
         const auto [take, error] = f.stop();
         QCOMPARE(error, QString());
         QCOMPARE(take->volumeGain, 1.5848931924611136); // the samples were kept
+        QCOMPARE(take->duration, 1100ms);              // all the file holds
     }
 
     void requestsWaitForTheOneBefore()
@@ -327,8 +508,11 @@ private slots:
                                        u"stop:.recording_1765710151123.part.m4a"_qs}));
         QCOMPARE(f.recorder->calls.size(), 2); // one start, one stop
         QCOMPARE(f.status(), RecordingSessionStatus::Idle);
+        QCOMPARE(f.step(), RecordingStep::Naming);
     }
 
+    // The container goes while a take runs and a stop is on its way: the
+    // subscriptions and the stop's answer go with the session.
     void tearDownWhileRecordingIsClean()
     {
         QTemporaryDir documents;
@@ -343,10 +527,16 @@ private slots:
         bool started = false;
         session->startRecording([&](const QString &) { started = true; });
         QTRY_VERIFY(started);
-        QSignalSpy ticks(session, &RecordingSessionNotifier::stateChanged);
-        QTRY_VERIFY(ticks.size() >= 2); // the real ticker runs
+        recorder->capture(500ms);
+        QCOMPARE(session->state().elapsed, 500ms);
+        bool answered = false;
+        session->stopRecording([&](const std::optional<RecordingTake> &, const QString &) { answered = true; });
+        QSignalSpy gone(session, &QObject::destroyed);
         delete container;
-        QTest::qWait(250); // a ticker left behind would crash here
+        QCOMPARE(gone.size(), 1);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        QVERIFY(!answered);
     }
 
     void drivenFromQml()
@@ -374,9 +564,9 @@ private slots:
                     RecordingSessionNotifier.start(function(error) {
                         log += "started " + recording + ";"
                         RecordingSessionNotifier.stop(function(take) {
-                            log += "stopped " + recording + " " + take.volumeGain + ";"
-                            saved = RecordingsNotifier.saveTake("  Seara  ", take.filePath, take.durationUs,
-                                                                take.volumeGain)
+                            log += "stopped " + recording + " " + take.volumeGain + " "
+                                + RecordingSessionNotifier.state.suggestedName + ";"
+                            saved = RecordingSessionNotifier.save("  Seara  ")
                             log += "found " + RecordingsNotifier.findById(saved.id).name + " "
                                 + RecordingsNotifier.recordings.length + ";"
                         })
@@ -388,7 +578,7 @@ private slots:
         std::unique_ptr<QObject> root(component.create());
         QVERIFY2(root, qPrintable(component.errorString()));
         QTRY_COMPARE(root->property("log").toString(),
-                     u"permission true;started true;stopped false 1;found Seara 1;"_qs);
+                     u"permission true;started true;stopped false 1 Înregistrare 1;found Seara 1;"_qs);
         const auto saved = root->property("saved").value<CustomRecording>();
         QVERIFY(saved.id.startsWith(u"recording_"_qs));
         QCOMPARE(saved.filePath, documents.path() + u"/recordings/"_qs + saved.id + u".m4a"_qs);

@@ -7,7 +7,7 @@ import Vestrana
 // access, up to a minute with pause and resume, then a name. The take is
 // saved into the library unselected; finished(recording) reports it, and
 // closing any other way reports nothing. It closes only through its own
-// buttons, and every one of them leaves the take session idle. A take that
+// buttons, and every one of them leaves the take session ready. A take that
 // is lost (the microphone or the disk failed) brings back the ready view with
 // one line saying so, from which a new take can start.
 ZenBottomSheet {
@@ -16,125 +16,49 @@ ZenBottomSheet {
     signal finished(var recording)
 
     property bool _isSaving: false
-    property bool _permissionDenied: false
-    property bool _isNaming: false
-    property string _filePath: ""
-    property real _recordedDurationUs: 0
-    property real _volumeGain: 1.0
-    property bool _stopping: false
-    // Why the last take of this sheet was lost; empty when none was.
-    property string _failure: ""
 
+    // The session holds the sheet's steps, the limit and the silence hint; the sheet shows them.
     readonly property var _session: RecordingSessionNotifier.state
     readonly property bool _recording: _session.status === RecordingSessionStatus.Recording
-    readonly property string view: _permissionDenied ? "refusal"
-                                 : _isNaming ? "naming"
-                                 : _session.status === RecordingSessionStatus.Idle ? "ready" : "recorder"
-
-    // The meter spans -60 to 0 dBFS; quieter reads as empty.
-    readonly property real _meterFloorDbfs: -60
-    readonly property var _levels: RecordingSessionNotifier.levels
-    readonly property real _inputLevel: _levels.length > 0 ? _levels[_levels.length - 1] : -160
-    readonly property int _meterPercent: Math.round(100 * Math.max(0, Math.min(1, 1 - _inputLevel / _meterFloorDbfs)))
-    // 3 s of level samples (one every 200 ms) all below -50 dBFS.
-    readonly property bool _hearsNothing: {
-        const window = 15
-        if (!_recording || _levels.length < window)
-            return false
-        for (let i = _levels.length - window; i < _levels.length; ++i) {
-            if (_levels[i] >= -50)
-                return false
-        }
-        return true
-    }
+    readonly property string view: _session.step === RecordingStep.Refused ? "refusal"
+                                 : _session.step === RecordingStep.Naming ? "naming"
+                                 : _session.step === RecordingStep.Recorder ? "recorder" : "ready"
+    // Why the last take was lost or could not be kept; empty when none was.
+    readonly property string _failure: _session.failure === RecordingFailure.Interrupted ? "Înregistrarea s-a întrerupt."
+                                     : _session.failure === RecordingFailure.NotSaved ? "Înregistrarea nu a putut fi salvată."
+                                     : ""
 
     function _clock(us) {
         return RecordingsNotifier.clockText(us)
     }
 
-    function _startRecording() {
-        RecordingSessionNotifier.hasPermission((granted) => {
-            if (!granted) {
-                if (root.opened)
-                    root._permissionDenied = true
-                return
-            }
-            RecordingSessionNotifier.start((error) => {
-                if (error)
-                    return
-                root._failure = ""
-                root._filePath = RecordingSessionNotifier.state.filePath
-            })
-        })
-    }
-
-    function _togglePause() {
-        if (_session.status === RecordingSessionStatus.Recording)
-            RecordingSessionNotifier.pause()
-        else if (_session.status === RecordingSessionStatus.Paused)
-            RecordingSessionNotifier.resume()
-    }
-
-    function _stopRecording() {
-        if (_stopping)
-            return
-        _stopping = true
-        RecordingSessionNotifier.stop((result) => {
-            root._stopping = false
-            // A stop that can be tried again keeps the recorder view; a lost take
-            // left the session idle with its error, which brings the ready view back.
-            if (result.error)
-                return
-            root._recordedDurationUs = result.durationUs
-            root._filePath = result.filePath || ""
-            root._volumeGain = result.volumeGain
-            nameField.text = RecordingsNotifier.nextDefaultName()
-            if (root.opened)
-                root._isNaming = true
-        })
-    }
-
+    // Every way out leaves the session ready: a take running or waiting for its name is discarded.
     function _cancel() {
-        const leave = () => {
+        RecordingSessionNotifier.cancel(() => {
             if (root.opened)
                 root.close()
-        }
-        if (_session.status !== RecordingSessionStatus.Idle) {
-            RecordingSessionNotifier.cancel(leave)
-            return
-        }
-        // A stopped take that is not saved would stay on disk, listed nowhere.
-        if (_isNaming && _filePath)
-            RecordingSessionNotifier.discardFile(_filePath)
-        leave()
+        })
     }
 
     function _saveRecording() {
-        if (_isSaving || !nameField.text.trim() || !_filePath)
+        if (_isSaving)
             return
-        const saved = RecordingsNotifier.saveTake(nameField.text, _filePath, _recordedDurationUs, _volumeGain)
-        if (saved === undefined) {
-            // The take could not be kept and is gone; say so rather than pretend.
-            _isNaming = false
-            _filePath = ""
-            _failure = "Înregistrarea nu a putut fi salvată."
+        // Undefined for a blank name (nothing happens) or a take the library could
+        // not keep (the session says so and brings back the ready view).
+        const saved = RecordingSessionNotifier.save(nameField.text)
+        if (saved === undefined)
             return
-        }
         _isSaving = true
         finished(saved)
         close()
     }
 
-    // The take ends at the limit: the session's clock stops there and the sheet stops it, after the frame.
-    on_SessionChanged: {
-        if (_recording && _session.elapsedUs >= RecordingSessionNotifier.maxDurationUs)
-            Qt.callLater(_stopRecording)
-        if (_session.status === RecordingSessionStatus.Idle && _session.error) {
-            _failure = "Înregistrarea s-a întrerupt."
-            _filePath = ""
+    onViewChanged: {
+        if (view === "naming") {
+            nameField.text = _session.suggestedName
+            Qt.callLater(nameField.takeFocus)
         }
     }
-    on_IsNamingChanged: if (_isNaming) Qt.callLater(nameField.takeFocus)
     // Microphones come and go while the app runs: the list is read on each opening.
     onAboutToShow: InputDeviceNotifier.refresh()
 
@@ -279,7 +203,7 @@ ZenBottomSheet {
                     iconName: "mic"
                     caption: "Începe"
                     tint: Theme.zen.error
-                    onTap: root._startRecording()
+                    onTap: RecordingSessionNotifier.start()
                 }
             }
         }
@@ -330,16 +254,16 @@ ZenBottomSheet {
                 visible: root._recording
                 from: 0
                 to: 100
-                value: root._meterPercent
+                value: root._session.levelPercent
                 Accessible.role: Accessible.ProgressBar
                 Accessible.name: "Nivelul microfonului"
-                Accessible.description: root._meterPercent + "%"
+                Accessible.description: root._session.levelPercent + "%"
                 // Follows the voice without flicker: the samples come every 200 ms.
                 Behavior on value { NumberAnimation { duration: 150 } }
             }
             CentredText {
                 objectName: "silenceHint"
-                visible: root._hearsNothing
+                visible: root._recording && root._session.hearsNothing
                 text: "Nu se aude nimic. Verifică microfonul."
                 role: ZenText.SmallBody
                 color: Theme.zen.textSecondary
@@ -369,18 +293,17 @@ ZenBottomSheet {
                     iconName: root._recording ? "pause" : "mic"
                     caption: root._recording ? "Pauză" : "Continuă"
                     tint: Theme.zen.accent
-                    onTap: root._togglePause()
+                    onTap: RecordingSessionNotifier.togglePause()
                 }
                 RecordingButton {
                     objectName: "stopButton"
                     Layout.alignment: Qt.AlignHCenter
                     Layout.fillWidth: true
-                    // A take needs more than a second before it can be kept.
-                    visible: root._session.elapsedUs > 1000000
+                    visible: root._session.canStop
                     iconName: "stop"
                     caption: "Oprește"
                     tint: Theme.zen.error
-                    onTap: root._stopRecording()
+                    onTap: RecordingSessionNotifier.stop()
                 }
             }
         }
@@ -449,7 +372,7 @@ ZenBottomSheet {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: "Închide"
                 Accessible.name: text
-                onActivated: root.close()
+                onActivated: root._cancel()
             }
         }
     }
