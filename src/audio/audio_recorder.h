@@ -31,8 +31,9 @@ namespace vestrana {
 //   to stop"), or reports once the error of a last take that failed on its
 //   own. A stop never reports neither a take nor an error.
 // - A take's length is counted from the frames written to its file, never
-//   from a clock: captured(length) follows it while recording, at least every
-//   100 ms of sound, and gives the exact length before a pause's done.
+//   from a clock: captured(length) follows it while recording, each time
+//   another 100 ms or more has been written, and gives the exact length
+//   before a pause's done.
 // - config.maxDuration bounds every take: nothing past it is written. The
 //   recorder pauses a take that reaches it by itself, emits captured(max)
 //   then limitReached(), and the take is stopped or dropped as any paused
