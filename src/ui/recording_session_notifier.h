@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/provider_container.h"
 #include "core/clock.h"
 #include "core/custom_recording.h"
 #include "core/recording_session_state.h"
