@@ -20,40 +20,14 @@ namespace {
 
 const QString defaultNamePrefix = QStringLiteral("Înregistrare");
 
-// A whole 64-bit number: optional sign, decimal digits or "0x" and hex digits.
+// A whole 64-bit number: optional sign, decimal digits or "0x" and hex digits
+// (base 0 would read a leading zero as octal).
 std::optional<qint64> parseInteger(QStringView text)
 {
-    qsizetype i = 0;
-    bool negative = false;
-    if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) {
-        negative = text[i] == u'-';
-        ++i;
-    }
-    int base = 10;
-    if (text.size() - i > 2 && text[i] == u'0' && (text[i + 1] == u'x' || text[i + 1] == u'X')) {
-        base = 16;
-        i += 2;
-    }
-    if (i == text.size())
-        return std::nullopt;
-    const quint64 limit = negative ? quint64(1) << 63 : (quint64(1) << 63) - 1;
-    quint64 magnitude = 0;
-    for (; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        int digit;
-        if (c >= u'0' && c <= u'9')
-            digit = c - u'0';
-        else if (base == 16 && c >= u'a' && c <= u'f')
-            digit = c - u'a' + 10;
-        else if (base == 16 && c >= u'A' && c <= u'F')
-            digit = c - u'A' + 10;
-        else
-            return std::nullopt;
-        if (magnitude > (limit - digit) / base)
-            return std::nullopt;
-        magnitude = magnitude * base + digit;
-    }
-    return negative ? qint64(0 - magnitude) : qint64(magnitude);
+    const QStringView magnitude = text.startsWith(u'+') || text.startsWith(u'-') ? text.sliced(1) : text;
+    bool ok = false;
+    const qint64 n = text.toLongLong(&ok, magnitude.startsWith(u"0x", Qt::CaseInsensitive) ? 16 : 10);
+    return ok ? std::optional(n) : std::nullopt;
 }
 
 } // namespace

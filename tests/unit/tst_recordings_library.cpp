@@ -85,6 +85,9 @@ private slots:
         QTest::newRow("negative ignored") << QStringList{u"Înregistrare -4"_qs} << u"Înregistrare 1"_qs;
         QTest::newRow("plus sign") << QStringList{u"Înregistrare +4"_qs} << u"Înregistrare 5"_qs;
         QTest::newRow("hexadecimal") << QStringList{u"Înregistrare 0x1F"_qs} << u"Înregistrare 32"_qs;
+        QTest::newRow("leading zero is still decimal") << QStringList{u"Înregistrare 010"_qs} << u"Înregistrare 11"_qs;
+        QTest::newRow("hexadecimal after a sign, or without digits")
+            << QStringList{u"Înregistrare +0x0A"_qs, u"Înregistrare 0x"_qs} << u"Înregistrare 11"_qs;
         QTest::newRow("words after the prefix") << QStringList{u"Înregistrarea mea"_qs, u"Înregistrare 2b"_qs}
                                                 << u"Înregistrare 1"_qs;
         QTest::newRow("lower-case i skipped") << QStringList{u"Înregistrare 2"_qs, u"înregistrare 9"_qs}
