@@ -1,5 +1,7 @@
 #include "core/custom_recording.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonValue>
 #include <QVariant>
 #include <charconv>
@@ -30,40 +32,11 @@ QString jsonDouble(double value)
 
 QString jsonString(const QString &value)
 {
-    QString out;
-    out.reserve(value.size() + 2);
-    out += QLatin1Char('"');
-    for (qsizetype i = 0; i < value.size(); ++i) {
-        const QChar c = value.at(i);
-        // A surrogate without its partner has no UTF-8 form: as an escape it
-        // survives the file instead of turning into "?".
-        if (c.isSurrogate()) {
-            const bool paired = c.isHighSurrogate() ? i + 1 < value.size() && value.at(i + 1).isLowSurrogate()
-                                                    : i > 0 && value.at(i - 1).isHighSurrogate();
-            if (!paired) {
-                out += QLatin1String("\\u") + QString::number(c.unicode(), 16);
-                continue;
-            }
-        }
-        switch (c.unicode()) {
-        // The reader drops it as a byte-order mark at the start of a string.
-        case 0xFEFF: out += QLatin1String("\\ufeff"); break;
-        case '"': out += QLatin1String("\\\""); break;
-        case '\\': out += QLatin1String("\\\\"); break;
-        case '\b': out += QLatin1String("\\b"); break;
-        case '\f': out += QLatin1String("\\f"); break;
-        case '\n': out += QLatin1String("\\n"); break;
-        case '\r': out += QLatin1String("\\r"); break;
-        case '\t': out += QLatin1String("\\t"); break;
-        default:
-            if (c.unicode() < 0x20)
-                out += QLatin1String("\\u") + QString::number(c.unicode(), 16).rightJustified(4, QLatin1Char('0'));
-            else
-                out += c;
-        }
-    }
-    out += QLatin1Char('"');
-    return out;
+    QByteArray json = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    // Qt writes U+FEFF as itself, and its reader drops one at the start of a
+    // string: as an escape it survives.
+    json.replace("\xEF\xBB\xBF", "\\ufeff");
+    return QString::fromUtf8(json.sliced(1, json.size() - 2));
 }
 
 QString CustomRecording::toJson() const
