@@ -9,14 +9,14 @@ namespace chr = std::chrono;
 
 namespace {
 
-LocalDateTime fromQDateTime(const QDateTime &local, chr::microseconds subMillisecond)
+LocalDateTime fromQDateTime(const QDateTime &local, chr::microseconds plus)
 {
     const QDate d = local.date();
     const QTime t = local.time();
     const chr::local_days day{chr::year_month_day{chr::year{d.year()}, chr::month{unsigned(d.month())},
                                                   chr::day{unsigned(d.day())}}};
     return day + chr::hours{t.hour()} + chr::minutes{t.minute()} + chr::seconds{t.second()}
-        + chr::milliseconds{t.msec()} + subMillisecond;
+        + chr::milliseconds{t.msec()} + plus;
 }
 
 // The local wall-clock time of an instant given in microseconds since the epoch.
@@ -70,36 +70,27 @@ QString toIsoString(LocalDateTime value)
 
 std::optional<LocalDateTime> parseIsoDateTime(const QString &text)
 {
-    // Extended or basic form; time, fraction and zone optional; "T" or a space between date and time.
-    static const QRegularExpression pattern(QStringLiteral(
-        "^([0-9]{4}|[+-][0-9]{6})-?([0-9]{2})-?([0-9]{2})"
-        "(?:[T ]([0-9]{2})(?::?([0-9]{2})(?::?([0-9]{2})(?:[.,]([0-9]+))?)?)?"
-        "\\s?(Z|z|[+-][0-9]{2}(?::?[0-9]{2})?)?)?$"));
-    const QRegularExpressionMatch m = pattern.match(text);
-    if (!m.hasMatch())
+    // Qt reads seconds to the millisecond, rounding; the fraction after the
+    // seconds is taken from the text instead, cut to the microsecond.
+    static const QRegularExpression fractionPattern(QStringLiteral("(?<=:[0-9]{2}:[0-9]{2})[.,]([0-9]+)(?=[Zz+-]|$)"));
+    const QRegularExpressionMatch fraction = fractionPattern.match(text);
+    QString wholeSeconds = text;
+    if (fraction.hasMatch())
+        wholeSeconds.remove(fraction.capturedStart(), fraction.capturedLength());
+    QDateTime parsed = QDateTime::fromString(wholeSeconds, Qt::ISODate);
+    // Without a zone the fields are the local wall-clock time as they stand,
+    // even one a clock change skips here: they are read as if in UTC.
+    const bool zoned = parsed.timeSpec() != Qt::LocalTime;
+    if (!zoned)
+        parsed.setTimeSpec(Qt::UTC);
+    if (!parsed.isValid())
         return std::nullopt;
-    auto number = [&m](int group) { return m.captured(group).toInt(); };
-    QString fraction = m.captured(7).left(6);
-    const int micros = fraction.isEmpty() ? 0 : fraction.leftJustified(6, QLatin1Char('0')).toInt();
-    const auto fields = makeLocalDateTime(number(1), number(2), number(3), number(4), number(5), number(6), micros);
-    if (!fields)
+    const QDateTime local = zoned ? parsed.toLocalTime() : parsed;
+    // Years Qt cannot read back (a zone can move a date across 1 or 9999) are refused.
+    if (local.date().year() < 1 || local.date().year() > 9999)
         return std::nullopt;
-    const QString zone = m.captured(8);
-    if (zone.isEmpty())
-        return fields;
-
-    int offsetMinutes = 0;
-    if (zone != QLatin1String("Z") && zone != QLatin1String("z")) {
-        const QString digits = QString(zone.mid(1)).remove(QLatin1Char(':'));
-        const int hours = digits.left(2).toInt();
-        const int minutes = digits.size() > 2 ? digits.mid(2, 2).toInt() : 0;
-        if (hours > 23 || minutes > 59)
-            return std::nullopt;
-        offsetMinutes = (hours * 60 + minutes) * (zone.startsWith(QLatin1Char('-')) ? -1 : 1);
-    }
-    // The fields read as if in UTC, moved by the offset, give the instant.
-    const chr::microseconds sinceEpoch = fields->time_since_epoch() - chr::minutes{offsetMinutes};
-    return localFromEpoch(sinceEpoch);
+    const int micros = fraction.captured(1).left(6).leftJustified(6, QLatin1Char('0')).toInt();
+    return fromQDateTime(local, chr::microseconds(micros));
 }
 
 } // namespace vestrana

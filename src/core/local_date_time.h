@@ -19,8 +19,9 @@ std::optional<LocalDateTime> makeLocalDateTime(int year, int month, int day, int
 // "YYYY-MM-DDTHH:MM:SS.mmm", with three more digits when the microseconds are not zero.
 QString toIsoString(LocalDateTime value);
 
-// Reads an ISO 8601 date-time. A zone designator ("Z", "+02:00") is honoured by
-// converting the instant to local time; without one the text is local time.
+// Reads an ISO 8601 date-time in the extended form, to the microsecond. A zone
+// designator ("Z", "+02:00") is honoured by converting the instant to local
+// time; without one the text is local time. Nothing outside the years 1 to 9999.
 std::optional<LocalDateTime> parseIsoDateTime(const QString &text);
 
 } // namespace vestrana

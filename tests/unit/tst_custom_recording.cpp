@@ -159,6 +159,45 @@ private slots:
         QCOMPARE(r->name, sample().name);
     }
 
+    // Creation times as stored text, read in Bucharest; empty: refused.
+    void creationTimes_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("local");
+
+        QTest::newRow("as written") << u"2025-12-14T11:02:31.123456"_qs << u"2025-12-14T11:02:31.123456"_qs;
+        QTest::newRow("last microsecond of a second kept, not rounded up")
+            << u"2025-12-14T11:02:31.9999999"_qs << u"2025-12-14T11:02:31.999999"_qs;
+        QTest::newRow("comma before the fraction") << u"2025-12-14T11:02:31,5"_qs << u"2025-12-14T11:02:31.500"_qs;
+        QTest::newRow("space for T, no seconds") << u"2025-12-14 11:02"_qs << u"2025-12-14T11:02:00.000"_qs;
+        QTest::newRow("date alone") << u"2025-12-14"_qs << u"2025-12-14T00:00:00.000"_qs;
+        // Clocks went from 03:00 to 04:00 that morning; a wall time stored elsewhere stays as it is.
+        QTest::newRow("hour a clock change skips") << u"2025-03-30T03:30:00.000"_qs << u"2025-03-30T03:30:00.000"_qs;
+        QTest::newRow("fraction and zone") << u"2025-06-01T12:00:00.000250+03:00"_qs
+                                           << u"2025-06-01T12:00:00.000250"_qs;
+        QTest::newRow("compact zone") << u"2025-06-01T12:00:00+0100"_qs << u"2025-06-01T14:00:00.000"_qs;
+        QTest::newRow("zone into the next year") << u"2025-12-31T23:30:00-01:00"_qs << u"2026-01-01T02:30:00.000"_qs;
+        // What is read must be written and read again.
+        QTest::newRow("zone beyond year 9999") << u"9999-12-31T23:00:00-05:00"_qs << QString();
+        QTest::newRow("year 0") << u"0000-06-01T12:00:00"_qs << QString();
+        QTest::newRow("zone hour 24") << u"2025-06-01T12:00:00+24:00"_qs << QString();
+        QTest::newRow("second 60") << u"2025-06-01T12:00:60"_qs << QString();
+        QTest::newRow("fraction with nothing after the point") << u"2025-06-01T12:00:00."_qs << QString();
+        QTest::newRow("two fractions") << u"2025-06-01T12:00:00.5.5"_qs << QString();
+        QTest::newRow("space before the zone") << u"2025-06-01T12:00:00 Z"_qs << QString();
+        QTest::newRow("basic form") << u"20250601T120000"_qs << QString();
+        QTest::newRow("six-digit year") << u"+002025-06-01T12:00:00"_qs << QString();
+        QTest::newRow("empty") << QString() << QString();
+    }
+
+    void creationTimes()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, local);
+        const auto read = parseIsoDateTime(text);
+        QCOMPARE(read ? toIsoString(*read) : QString(), local);
+    }
+
     void rejects_data()
     {
         QTest::addColumn<QString>("objectText");
