@@ -2,6 +2,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
 
@@ -9,77 +10,59 @@ namespace vestrana {
 
 namespace {
 
-// Qt's reader stores 1000.0 and 1e3 as the integer 1000, yet a duration
-// written that way is not an integer. The text still tells: this returns the
-// array elements whose "durationMs" is written with a fraction or exponent.
-// The text has parsed as a JSON array already; should this scanner still
-// find it inconsistent, it says so with nothing and the list is unreadable.
-std::optional<QSet<qsizetype>> elementsWithFractionalDuration(QStringView text)
+// Qt's reader keeps 1000.0 and 1e3 as the integer 1000, yet a duration written
+// that way is not an integer: only the text still tells. Given text that Qt
+// has read as a JSON array, this returns the elements whose own "durationMs"
+// is written with a fraction part or an exponent; nothing should the tokens
+// not add up (the list is then refused rather than misread).
+std::optional<QSet<qsizetype>> elementsWithFractionalDuration(const QString &text)
 {
-    struct Frame {
-        bool isObject;
-        bool expectKey;
-        QString key;
-        qsizetype index;
-    };
-    QList<Frame> stack;
+    // Most lists have none, which one search shows: such a duration follows
+    // its key spelled out (Qt also takes ".5"), or the key is spelled with
+    // escapes (Qt takes "\a" for "a" too).
+    static const QRegularExpression suspect(QStringLiteral(R"(durationMs"[ \t\n\r]*:[^,}\]]*[.eE]|\\)"));
+    if (!suspect.match(text).hasMatch())
+        return QSet<qsizetype>();
+
+    // In valid JSON every token is a string, a punctuation mark or a bare
+    // number or literal; the spaces between them are all that is left.
+    // Possessive: a long string costs no backtracking state.
+    static const QRegularExpression token(
+        QStringLiteral(R"("[^"\\]*+(?:\\.[^"\\]*+)*+"|[][{},:]|[^][{},:" \t\n\r]++)"),
+        QRegularExpression::DotMatchesEverythingOption);
     QSet<qsizetype> found;
-    const qsizetype n = text.size();
-    const auto isJsonSpace = [](QChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; };
-    // The JSON reader skips a byte-order mark before the value; so does this.
-    qsizetype i = n > 0 && text[0] == QChar(0xFEFF) ? 1 : 0;
-    while (i < n) {
-        const QChar c = text[i];
-        if (c == u'{' || c == u'[') {
-            stack.append({c == u'{', c == u'{', {}, 0});
-            ++i;
-        } else if (c == u'}' || c == u']') {
-            if (stack.isEmpty() || stack.last().isObject != (c == u'}'))
-                return std::nullopt;
-            stack.removeLast();
-            ++i;
-        } else if (c == u',') {
-            if (stack.isEmpty())
-                return std::nullopt;
-            if (stack.last().isObject)
-                stack.last().expectKey = true;
-            else
-                ++stack.last().index;
-            ++i;
-        } else if (c == u':') {
-            if (stack.isEmpty() || !stack.last().isObject)
-                return std::nullopt;
-            stack.last().expectKey = false;
-            ++i;
-        } else if (c == u'"') {
-            qsizetype end = i + 1;
-            while (end < n && text[end] != u'"')
-                end += text[end] == u'\\' ? 2 : 1;
-            if (end >= n)
-                return std::nullopt;
-            ++end;
-            if (!stack.isEmpty() && stack.last().isObject && stack.last().expectKey) {
-                const QStringView token = text.mid(i, end - i);
-                // Escapes in a key are rare; let the JSON reader decode those.
-                stack.last().key = token.contains(u'\\')
-                    ? QJsonDocument::fromJson("[" + token.toUtf8() + "]").array().at(0).toString()
-                    : token.mid(1, token.size() - 2).toString();
+    int depth = 0;
+    qsizetype element = 0;
+    QStringView lastString;
+    QString key; // of the member being read in an element
+    for (const QRegularExpressionMatch &m : token.globalMatch(text)) {
+        const QStringView t = m.capturedView();
+        switch (t.front().unicode()) {
+        case u'[':
+        case u'{': ++depth; break;
+        case u']':
+        case u'}': --depth; break;
+        case u',':
+            if (depth == 1) {
+                ++element;
+                key.clear();
             }
-            i = end;
-        } else if (isJsonSpace(c)) {
-            ++i;
-        } else { // a number or a literal
-            qsizetype end = i;
-            while (end < n && !isJsonSpace(text[end]) && text[end] != u',' && text[end] != u']' && text[end] != u'}')
-                ++end;
-            const QStringView token = text.mid(i, end - i);
-            if (stack.size() == 2 && stack[1].isObject && stack[1].key == u"durationMs"
-                && (token.contains(u'.') || token.contains(u'e') || token.contains(u'E')))
-                found.insert(stack[0].index);
-            i = end;
+            break;
+        case u':':
+            // Escapes in a key are rare; Qt decodes those.
+            if (depth == 2)
+                key = lastString.contains(u'\\')
+                    ? QJsonDocument::fromJson('[' + lastString.toUtf8() + ']').array().at(0).toString()
+                    : lastString.sliced(1, lastString.size() - 2).toString();
+            break;
+        case u'"': lastString = t; break;
+        default:
+            if (depth == 2 && key == u"durationMs"
+                && (t.contains(u'.') || t.contains(u'e') || t.contains(u'E')))
+                found.insert(element);
         }
     }
-    if (!stack.isEmpty())
+    if (depth != 0)
         return std::nullopt;
     return found;
 }
@@ -102,15 +85,17 @@ std::optional<QList<CustomRecording>> readRecordingList(const QString &text, QSt
             *error = why;
         return std::nullopt;
     };
+    // What Qt reads is the UTF-8 form: a lone surrogate has become "?" there.
+    const QByteArray utf8 = text.toUtf8();
     QJsonParseError parseError;
-    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &parseError);
+    const QJsonDocument doc = QJsonDocument::fromJson(utf8, &parseError);
     if (parseError.error != QJsonParseError::NoError)
         return fail(parseError.errorString() + QLatin1String(" at offset ") + QString::number(parseError.offset));
     if (!doc.isArray())
         return fail(QStringLiteral("not a JSON array"));
 
     const QJsonArray array = doc.array();
-    const auto fractional = elementsWithFractionalDuration(text);
+    const auto fractional = elementsWithFractionalDuration(QString::fromUtf8(utf8));
     if (!fractional)
         return fail(QStringLiteral("inconsistent JSON text"));
     QList<CustomRecording> list;

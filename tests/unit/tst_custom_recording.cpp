@@ -220,6 +220,11 @@ private slots:
              {std::pair{"duration with a zero fraction", u"\"durationMs\":1000.0"_qs},
               std::pair{"duration with an exponent", u"\"durationMs\":1e3"_qs},
               std::pair{"duration as text", u"\"durationMs\":\"1000\""_qs},
+              // Qt's reader takes these too.
+              std::pair{"duration with a bare fraction", u"\"durationMs\":.0"_qs},
+              std::pair{"duration with a trailing point", u"\"durationMs\":1000."_qs},
+              std::pair{"key spelled with an escape", u"\"duration\\u004ds\":1000.0"_qs},
+              std::pair{"key spelled with a needless escape", u"\"dur\\ationMs\":1e3"_qs},
               std::pair{"no duration", u"\"other\":1"_qs}})
             QTest::newRow(tag) << with(head + duration + created) << u"\"durationMs\" is missing or not an integer"_qs;
 
@@ -246,6 +251,17 @@ private slots:
         QString why;
         QCOMPARE(readRecordingList(u'[' + objectText + u']', &why), std::nullopt);
         QCOMPARE(why, u"element 0: "_qs + error);
+    }
+
+    void onlyTheRecordingsOwnDurationCounts()
+    {
+        const QString text = u"[{\"id\":\"recording_1\",\"name\":\"a\",\"filePath\":\"/r/a.m4a\","
+                             u"\"note\":{\"durationMs\":1.5,\"list\":[{\"durationMs\":2e3}]},"
+                             u"\"durationMs\":1000,\"createdAt\":\"2025-01-02T03:04:05.000\"}]"_qs;
+        QString error;
+        const auto list = readRecordingList(text, &error);
+        QVERIFY2(list, qPrintable(error));
+        QCOMPARE(list->at(0).duration, 1000ms);
     }
 
     // A name with a surrogate lacking its partner (text pasted from a broken
