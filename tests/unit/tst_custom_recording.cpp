@@ -2,6 +2,8 @@
 #include "core/recording_list_json.h"
 
 #include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
@@ -29,6 +31,18 @@ private:
     static QJsonObject parse(const QString &text)
     {
         return QJsonDocument::fromJson(text.toUtf8()).object();
+    }
+
+    // One line per recording, every field as read.
+    static QStringList summary(const QList<CustomRecording> &list)
+    {
+        QStringList lines;
+        for (const auto &r : list)
+            lines.append(QStringList{r.id, r.name, QFileInfo(r.filePath).fileName(),
+                                     QString::number(r.duration.count()) + u" us"_qs, toIsoString(r.createdAt),
+                                     QString::number(r.volumeGain, 'g', 17)}
+                             .join(u" | "_qs));
+        return lines;
     }
 
 private slots:
@@ -284,6 +298,74 @@ private slots:
         const auto back = readRecordingList(QString::fromUtf8(text.toUtf8()));
         QVERIFY(back);
         QCOMPARE(back->at(0).name, name);
+    }
+
+    // Every stored list the fuzz corpora keep, as the app reads it: the same
+    // recordings or the same refusal, and the app's own form written back
+    // byte for byte.
+    void storedForms_data()
+    {
+        QTest::addColumn<QString>("file"); // under fuzz/corpus; a preferences file gives its "custom_recordings"
+        QTest::addColumn<QStringList>("recordings");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<bool>("writtenBackAsStored");
+
+        const QString evening = u"recording_1765710151123 | Binecuvântare de seară | recording_1765710151123.m4a"
+                                u" | 3256000 us | 2025-12-14T11:02:31.123456 | 1.5848931924611136"_qs;
+        const QString notInteger = u"element 0: \"durationMs\" is missing or not an integer"_qs;
+        QTest::newRow("one") << u"recording_list/one.json"_qs << QStringList{evening} << QString() << true;
+        QTest::newRow("two, null gain")
+            << u"recording_list/two.json"_qs
+            << QStringList{evening, u"recording_2 | Înregistrare 2 | recording_1765710151123.m4a | 60000000 us"
+                                    u" | 2025-12-14T11:02:31.123456 | 1"_qs}
+            << QString() << false;
+        QTest::newRow("empty") << u"recording_list/empty.json"_qs << QStringList{} << QString() << true;
+        // QString::fromUtf8 drops the mark.
+        QTest::newRow("byte-order mark") << u"recording_list/bom.json"_qs << QStringList{evening} << QString() << true;
+        QTest::newRow("lone surrogates")
+            << u"recording_list/surrogate.json"_qs
+            << QStringList{QString(evening).replace(u"seară"_qs, u"sea"_qs + QChar(0xD800) + u'r' + QChar(0xDC00) + u'ă')}
+            << QString() << true;
+        // Bucharest is UTC+2 in winter; the integer gain reads as 2.0.
+        QTest::newRow("zone, integer gain")
+            << u"recording_list/zone.json"_qs
+            << QStringList{QString(evening)
+                               .replace(u"2025-12-14T11:02:31.123456 | 1.5848931924611136"_qs,
+                                        u"2025-01-02T03:04:05.000 | 2"_qs)}
+            << QString() << false;
+        QTest::newRow("fraction") << u"recording_list/fraction.json"_qs << QStringList{} << notInteger << false;
+        QTest::newRow("exponent") << u"recording_list/exponent.json"_qs << QStringList{} << notInteger << false;
+        QTest::newRow("huge duration") << u"recording_list/huge-duration.json"_qs << QStringList{}
+                                       << u"element 0: \"durationMs\" is out of range"_qs << false;
+        QTest::newRow("nested") << u"recording_list/nested.json"_qs << QStringList{}
+                                << u"element 0: not an object"_qs << false;
+        QTest::newRow("preferences: full") << u"preferences/full.json"_qs << QStringList{evening} << QString() << true;
+        QTest::newRow("preferences: byte-order mark in the value")
+            << u"preferences/recordings-bom.json"_qs << QStringList{evening} << QString() << false;
+        QTest::newRow("preferences: damaged value") << u"preferences/feff-in-string.json"_qs << QStringList{}
+                                                    << u"illegal value at offset 6"_qs << false;
+    }
+
+    void storedForms()
+    {
+        QFETCH(QString, file);
+        QFETCH(QStringList, recordings);
+        QFETCH(QString, error);
+        QFETCH(bool, writtenBackAsStored);
+
+        QFile f(qEnvironmentVariable("VESTRANA_SOURCE_DIR") + u"/fuzz/corpus/"_qs + file);
+        QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(f.fileName()));
+        QString stored = QString::fromUtf8(f.readAll());
+        if (file.startsWith(u"preferences/"_qs))
+            stored = QJsonDocument::fromJson(stored.toUtf8()).object().value(u"custom_recordings"_qs).toString();
+        QString why;
+        const auto list = readRecordingList(stored, &why);
+        QCOMPARE(why, error);
+        QCOMPARE(list.has_value(), error.isEmpty());
+        if (!list)
+            return;
+        QCOMPARE(summary(*list), recordings);
+        QCOMPARE(writeRecordingList(*list) == stored, writtenBackAsStored);
     }
 
     void listRoundTrip()
