@@ -24,7 +24,9 @@
 #include "ui/session_config_notifier.h"
 #include "ui/sound_mix_notifier.h"
 
-#include <QElapsedTimer>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcSessionLogger, "SessionLogger")
 
 namespace vestrana {
 
@@ -171,13 +173,30 @@ const Provider<Journal> journalProvider{
     },
 };
 
+namespace {
+// Tests shorten the period so that a checkpoint comes within seconds.
+std::chrono::milliseconds checkpointPeriodFromEnvironment()
+{
+    const char *name = "VESTRANA_JOURNAL_CHECKPOINT_MS";
+    if (!qEnvironmentVariableIsSet(name))
+        return SessionLogger::defaultCheckpointPeriod;
+    QString error;
+    if (const auto period = checkpointPeriodSetting(qEnvironmentVariable(name), &error)) {
+        qCInfo(lcSessionLogger).noquote() << "Journal checkpoint every" << period->count() << "ms, as" << name << "asks";
+        return *period;
+    }
+    qCWarning(lcSessionLogger).noquote() << "Failed to read" << name << "(the default is kept):" << error;
+    return SessionLogger::defaultCheckpointPeriod;
+}
+} // namespace
+
 const Provider<SessionLogger> sessionLoggerProvider{
     QStringLiteral("sessionLoggerProvider"),
     [](ProviderContainer &c) {
-        auto monotonic = std::make_shared<QElapsedTimer>();
-        monotonic->start();
-        auto logger = std::make_shared<SessionLogger>(c.read(journalProvider), c.read(clockProvider),
-                                                      [monotonic] { return monotonic->elapsed(); });
+        Clock *clock = c.read(clockProvider);
+        auto logger = std::make_shared<SessionLogger>(c.read(journalProvider), clock,
+                                                      [clock] { return clock->monotonicMs(); },
+                                                      checkpointPeriodFromEnvironment());
         QObject::connect(c.read(playbackControlsProvider), &PlaybackControls::sessionStarting, logger.get(),
                          &SessionLogger::onSessionStarting);
         QObject::connect(c.read(audioHandlerProvider), &BlessingAudioHandler::playbackStateStream, logger.get(),

@@ -10,6 +10,19 @@ Q_LOGGING_CATEGORY(lcSessionLogger, "SessionLogger")
 
 namespace vestrana {
 
+std::optional<std::chrono::milliseconds> checkpointPeriodSetting(const QString &text, QString *error)
+{
+    bool ok = false;
+    const qint64 ms = text.toLongLong(&ok);
+    if (ok && ms >= SessionLogger::shortestCheckpointPeriod.count() && ms <= SessionLogger::defaultCheckpointPeriod.count())
+        return std::chrono::milliseconds(ms);
+    if (error)
+        *error = QLatin1Char('"') + text + QStringLiteral("\" is not a whole number of milliseconds from ")
+            + QString::number(SessionLogger::shortestCheckpointPeriod.count()) + QStringLiteral(" to ")
+            + QString::number(SessionLogger::defaultCheckpointPeriod.count());
+    return std::nullopt;
+}
+
 JournalEntry journalEntryFor(const SessionConfig &config, const std::optional<CustomRecording> &recording,
                              qint64 nowUtcMs)
 {
@@ -36,11 +49,13 @@ JournalEntry journalEntryFor(const SessionConfig &config, const std::optional<Cu
     return e;
 }
 
-SessionLogger::SessionLogger(Journal *journal, Clock *clock, std::function<qint64()> monotonicMs, QObject *parent)
+SessionLogger::SessionLogger(Journal *journal, Clock *clock, std::function<qint64()> monotonicMs,
+                             std::chrono::milliseconds checkpointPeriod, QObject *parent)
     : QObject(parent)
     , m_journal(journal)
     , m_clock(clock)
     , m_monotonicMs(std::move(monotonicMs))
+    , m_checkpointPeriod(checkpointPeriod)
 {
 }
 
@@ -77,7 +92,7 @@ void SessionLogger::open(const JournalEntry &pending)
     a.handle = m_journal->begin(pending);
     if (!a.handle)
         return;
-    a.ticker = m_clock->startTicker(checkpointPeriod, [this] { save(); });
+    a.ticker = m_clock->startTicker(m_checkpointPeriod, [this] { save(); });
     m_active = std::move(a);
 }
 

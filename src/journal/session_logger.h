@@ -15,16 +15,19 @@ namespace vestrana {
 
 // Writes each session into the journal by watching what the session player
 // publishes; it never steers playback. The entry opens when the session first
-// sounds (or fails), is saved at every step and every 30 s, and closes as
-// completed, stopped or failed. Played time counts only while sound plays,
-// on a monotonic clock.
+// sounds (or fails), is saved at every step and every checkpoint period (30 s
+// unless set shorter), and closes as completed, stopped or failed. Played time
+// counts only while sound plays, on a monotonic clock.
 class SessionLogger : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr std::chrono::seconds checkpointPeriod{30};
+    static constexpr std::chrono::milliseconds defaultCheckpointPeriod{30000};
+    // The shortest period a setting may ask for: each save is a write to disk.
+    static constexpr std::chrono::milliseconds shortestCheckpointPeriod{100};
 
-    SessionLogger(Journal *journal, Clock *clock, std::function<qint64()> monotonicMs, QObject *parent = nullptr);
+    SessionLogger(Journal *journal, Clock *clock, std::function<qint64()> monotonicMs,
+                  std::chrono::milliseconds checkpointPeriod = defaultCheckpointPeriod, QObject *parent = nullptr);
     ~SessionLogger() override;
 
     void onSessionStarting(const SessionConfig &config, const std::optional<CustomRecording> &recording);
@@ -54,9 +57,15 @@ private:
     Journal *m_journal;
     Clock *m_clock;
     std::function<qint64()> m_monotonicMs;
+    std::chrono::milliseconds m_checkpointPeriod;
     std::optional<JournalEntry> m_pending;
     std::optional<Active> m_active;
 };
+
+// The checkpoint period a setting's text asks for, in whole milliseconds:
+// nothing when it is empty, not a number, or outside the shortest and the
+// default period (error says which).
+std::optional<std::chrono::milliseconds> checkpointPeriodSetting(const QString &text, QString *error = nullptr);
 
 // The entry a start request will be logged as.
 JournalEntry journalEntryFor(const SessionConfig &config, const std::optional<CustomRecording> &recording,

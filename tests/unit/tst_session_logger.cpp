@@ -84,6 +84,14 @@ class TestSessionLogger : public QObject
         return journal->entries().value(0);
     }
 
+    void useLogger(std::chrono::milliseconds checkpointPeriod)
+    {
+        logger = std::make_unique<SessionLogger>(journal.get(), clock.get(),
+                                                 [c = clock] { return c->currentMsSinceEpoch(); }, checkpointPeriod);
+        connect(controls.get(), &PlaybackControls::sessionStarting, logger.get(), &SessionLogger::onSessionStarting);
+        connect(handler.get(), &BlessingAudioHandler::playbackStateStream, logger.get(), &SessionLogger::onPlaybackState);
+    }
+
 private slots:
     void init()
     {
@@ -95,10 +103,7 @@ private slots:
         controls = std::make_unique<PlaybackControls>(handler.get());
         journal = std::make_unique<Journal>(path(), &prefs);
         journal->flush();
-        logger = std::make_unique<SessionLogger>(journal.get(), clock.get(),
-                                                 [c = clock] { return c->currentMsSinceEpoch(); });
-        connect(controls.get(), &PlaybackControls::sessionStarting, logger.get(), &SessionLogger::onSessionStarting);
-        connect(handler.get(), &BlessingAudioHandler::playbackStateStream, logger.get(), &SessionLogger::onPlaybackState);
+        useLogger(SessionLogger::defaultCheckpointPeriod);
         connect(handler.get(), &BlessingAudioHandler::playbackStateStream, this, [this](const PlaybackState &s) { last = s; });
     }
 
@@ -147,6 +152,50 @@ private slots:
         controls->stop();
         settle();
         QVERIFY(!storedRow().contains(QStringLiteral("more")));
+    }
+
+    void shorterCheckpointPeriodSavesSooner()
+    {
+        useLogger(2s);
+        controls->startSession(SessionConfig{}.copyWith({.cycleDuration = 45s, .repetitions = 1}));
+        settle();
+        QCOMPARE(last.phase, Phase::Music);
+        advance(1500ms);
+        QCOMPARE(storedRow().value(QStringLiteral("played")).toLongLong(), 0);
+        advance(500ms);
+        QCOMPARE(storedRow().value(QStringLiteral("played")).toLongLong(), 2000);
+        advance(2s);
+        QCOMPARE(storedRow().value(QStringLiteral("played")).toLongLong(), 4000);
+        QCOMPARE(storedRow().value(QStringLiteral("outcome")).toString(), QStringLiteral("open"));
+    }
+
+    // The period a setting asks for is taken only within bounds.
+    void checkpointPeriodSettings_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qint64>("ms"); // 0: refused
+
+        QTest::newRow("a second") << u"1000"_s << qint64(1000);
+        QTest::newRow("shortest") << u"100"_s << qint64(100);
+        QTest::newRow("the default") << u"30000"_s << qint64(30000);
+        QTest::newRow("too short") << u"99"_s << qint64(0);
+        QTest::newRow("zero") << u"0"_s << qint64(0);
+        QTest::newRow("negative") << u"-1000"_s << qint64(0);
+        QTest::newRow("longer than the default") << u"30001"_s << qint64(0);
+        QTest::newRow("beyond 64 bits") << u"99999999999999999999"_s << qint64(0);
+        QTest::newRow("with a unit") << u"2s"_s << qint64(0);
+        QTest::newRow("with a fraction") << u"1000.5"_s << qint64(0);
+        QTest::newRow("empty") << QString() << qint64(0);
+    }
+
+    void checkpointPeriodSettings()
+    {
+        QFETCH(QString, text);
+        QFETCH(qint64, ms);
+        QString error;
+        const auto period = checkpointPeriodSetting(text, &error);
+        QCOMPARE(period ? period->count() : 0, ms);
+        QCOMPARE(error, ms ? QString() : u'"' + text + u"\" is not a whole number of milliseconds from 100 to 30000"_s);
     }
 
     void stoppedSessionKeepsTheFormulaNameAndFinishedCycles()
