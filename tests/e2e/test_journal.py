@@ -10,7 +10,6 @@ import os
 import re
 import subprocess
 import sys
-import time
 import unittest
 
 import pyatspi
@@ -25,9 +24,30 @@ ENTRY = (pyatspi.ROLE_LIST_ITEM,)
 
 
 class JournalTest(AppTestCase):
+    def app_env(self):
+        # A session is saved every second instead of every 30 s.
+        return {"VESTRANA_JOURNAL_CHECKPOINT_MS": "1000"}
+
     @property
     def journal_file(self):
         return os.path.join(self.dirs.data, "vestrana", "journal.sqlite")
+
+    def stored_played_ms(self):
+        """The played time the journal file holds for its one session, or None."""
+        out = subprocess.run(["sqlite3", self.journal_file, "SELECT played_ms FROM sessions"],
+                             capture_output=True, text=True, timeout=20).stdout.split()
+        return int(out[0]) if len(out) == 1 else None
+
+    def wait_for_elapsed(self, seconds):
+        """Waits until the progress bar shows at least this many seconds of the music played."""
+        def elapsed():
+            self.app.root.clear_cache()
+            for n in _reachable_nodes(self.app.root):
+                m = re.fullmatch(r"Timp scurs: (\d+):(\d\d)\. .*", n.name or "")
+                if m and int(m.group(1)) * 60 + int(m.group(2)) >= seconds:
+                    return True
+            return None
+        wait_until(elapsed, f"{seconds} s of music played", timeout=seconds + 10)
 
     def entries(self):
         """The names of the journal's session rows on screen, top first."""
@@ -62,14 +82,14 @@ class JournalTest(AppTestCase):
 
         app.press(BUTTON, PLAY)
         app.find(BUTTON, "Oprește")
-        time.sleep(10)
+        self.wait_for_elapsed(3)
         app.press(BUTTON, "Oprește")
         app.find(BUTTON, PLAY)
 
         self.open_journal()
         day = r"\d{1,2} [a-z]+ \d{4}, \d\d:\d\d"
         self.wait_for_entries([
-            day + r", Doar muzică, 0 din 1 repetare, (9|10|11|12) s, oprită",
+            day + r", Doar muzică, 0 din 1 repetare, (3|4|5|6) s, oprită",
             day + r", Doar muzică, 1 din 1 repetare, (4[5-9]|5\d) s, finalizată",
         ])
         app.find(ANY_ROLE, "Serie curentă: 1 zi")
@@ -116,14 +136,15 @@ class JournalTest(AppTestCase):
         self.choose_45_seconds()
         app.press(BUTTON, PLAY)
         app.find(BUTTON, "Oprește")
-        # Past the 30 s checkpoint, before the end.
-        time.sleep(36)
+        # Killed once a checkpoint has saved a few seconds of sound, before the end.
+        wait_until(lambda: (self.stored_played_ms() or 0) >= 3000, "a checkpoint with 3 s played", timeout=20)
         app.kill_hard()
+        played = self.stored_played_ms()
 
         self.app = VestranaApp(self.dirs, name="restarted")
         self.app.start()
         self.open_journal()
-        self.wait_for_entries([r".*, Doar muzică, 0 din 1 repetare, (29|30|31|32) s, întreruptă"])
+        self.wait_for_entries([rf".*, Doar muzică, 0 din 1 repetare, {(played + 500) // 1000} s, întreruptă"])
         self.app.find(ANY_ROLE, "Serie curentă: 0 zile")
 
     def test_damaged_journal_is_kept_aside_and_a_fresh_one_starts(self):
