@@ -56,3 +56,14 @@ function addRecordings(library, rig, n) {
     }
     return added
 }
+
+// Returns once the window has run its animations for one more frame: what a
+// view put off to its next frame (afterAnimating) has been done by then.
+function nextFrame(testCase, window) {
+    let animated = false
+    const mark = () => { animated = true }
+    window.afterAnimating.connect(mark)
+    window.update()
+    testCase.tryVerify(() => animated, 5000, "a frame")
+    window.afterAnimating.disconnect(mark)
+}

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Vestrana
+import VestranaTest
 
 // A focused control that hides hands the focus on: to its replacement, or to
 // the next control in the Tab order; never does the focus stay on it.
@@ -54,7 +55,7 @@ TestCase {
         createTemporaryObject(guardComponent, testCase, { window: testCase.Window.window })
         column.second.forceActiveFocus()
         column.first.visible = false
-        wait(20)
+        EventLoop.settle() // the guard acts through Qt.callLater
         verify(column.second.activeFocus)
     }
 }

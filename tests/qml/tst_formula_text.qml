@@ -82,8 +82,7 @@ TestCase {
     function test_textThatFitsStaysStill() {
         SessionConfigNotifier.updateFormula("formula1")
         const view = createTemporaryObject(formulaText, testCase)
-        waitForRendering(view)
-        wait(100)
+        H.nextFrame(testCase, view.Window.window) // the scroll is decided on the first frame
         compare(findChild(view, "formulaScroller").contentY, 0)
         verify(!findChild(view, "scrollAnimation").running)
     }
@@ -124,10 +123,10 @@ TestCase {
         tryVerify(() => scroller.contentY > 0)
         PlaybackDriver.publish(PlaybackPhase.Formula, 1000000, 50000000, 1, 1, false)
         const frozen = scroller.contentY
-        wait(300)
+        H.nextFrame(testCase, view.Window.window)
         compare(scroller.contentY, frozen)
         PlaybackDriver.publish(PlaybackPhase.Formula, 1000000, 50000000, 1, 1, true)
-        wait(300)
+        H.nextFrame(testCase, view.Window.window)
         compare(scroller.contentY, frozen)
         verify(!findChild(view, "scrollAnimation").running)
     }
@@ -135,8 +134,7 @@ TestCase {
     function test_startsOnlyOnceItSounds() {
         PlaybackDriver.publish(PlaybackPhase.Formula, 0, 50000000, 1, 1, false)
         const view = tallText(true)
-        waitForRendering(view)
-        wait(100)
+        H.nextFrame(testCase, view.Window.window)
         verify(!findChild(view, "scrollAnimation").running)
         PlaybackDriver.publish(PlaybackPhase.Formula, 0, 50000000, 1, 1, true)
         tryVerify(() => findChild(view, "scrollAnimation").running)

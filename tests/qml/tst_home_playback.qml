@@ -224,12 +224,13 @@ TestCase {
         mouseClick(item("playButton"))
         compare(SessionConfigNotifier.state.formulaId, "")
         compare(item("formulaTile").value, FormulaCatalogue.noFormula)
-        wait(50)
+        EventLoop.settle()
         verify(phaseIs(PlaybackPhase.Idle))
         compare(PlaybackDriver.loads.length, 0)
         verify(item("idleView").visible)
         mouseClick(item("playButton"))
-        tryVerify(() => phaseIs(PlaybackPhase.Music))
+        tryVerify(() => phaseIs(PlaybackPhase.Music) && PlaybackStateHolder.state.isPlaying)
+        compare(PlaybackDriver.loads.length, 1) // the music; the first press loaded nothing
     }
 
     function test_pauseResumeAndStopThroughTheButtons() {
@@ -407,13 +408,13 @@ TestCase {
         keyClick(Qt.Key_Space)
         keyClick(Qt.Key_Escape)
         tryCompare(stack, "depth", 1)
-        wait(50)
+        EventLoop.settle() // a stop is published a turn later
         verify(phaseIs(PlaybackPhase.Music))
         verify(PlaybackStateHolder.state.isPlaying)
         // During the thanksgiving formula there is no stop, by button or by key.
         publish(PlaybackPhase.ThanksgivingFormula, true)
         keyClick(Qt.Key_Escape)
-        wait(50)
+        EventLoop.settle()
         verify(phaseIs(PlaybackPhase.ThanksgivingFormula))
     }
 }

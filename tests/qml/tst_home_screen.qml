@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtTest
 import Vestrana
+import VestranaTest
 import "helpers.js" as H
 
 TestCase {
@@ -164,7 +165,7 @@ TestCase {
         mouseClick(findChild(dialog.footer, "cancelButton"))
         tryCompare(dialog, "visible", false)
         compare(SessionConfigNotifier.state.repetitions, 4)
-        wait(300)
+        EventLoop.settle()
         verify(!item("repetitionsSheet").visible) // the sheet does not come back
     }
 
@@ -232,7 +233,7 @@ TestCase {
             keyClick(Qt.Key_Escape)
             tryCompare(popup, "visible", false)
             tryVerify(() => opener.activeFocus, 5000, "round " + round)
-            wait(50)
+            EventLoop.settle()
             verify(opener.activeFocus, "the focus stays on the opener, round " + round)
         }
     }

@@ -31,6 +31,7 @@
 #include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest/quicktest.h>
+#include <memory>
 
 Q_IMPORT_QML_PLUGIN(VestranaPlugin)
 
@@ -124,6 +125,31 @@ public:
             return;
         }
         QTest::sendKeyEvent(QTest::Click, window, Qt::Key(key), QString(), Qt::NoModifier);
+    }
+};
+
+// Lets a test tell that something did not happen without waiting on time:
+// settle() returns once every event posted so far has been delivered, and
+// what those post in turn, to a few hops (queued signals, Qt.callLater).
+// Frames and timers are not events of this kind.
+class EventLoop : public QObject
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE void settle()
+    {
+        auto hopsLeft = std::make_shared<int>(4);
+        postHop(hopsLeft);
+        if (!QTest::qWaitFor([&] { return *hopsLeft == 0; }))
+            qWarning("EventLoop: the posted events did not settle");
+    }
+
+private:
+    // Each hop posts the next behind whatever the one before let through.
+    void postHop(const std::shared_ptr<int> &hopsLeft)
+    {
+        QMetaObject::invokeMethod(
+            this, [this, hopsLeft] { if (--*hopsLeft > 0) postHop(hopsLeft); }, Qt::QueuedConnection);
     }
 };
 
@@ -289,6 +315,8 @@ public slots:
                                                  });
         qmlRegisterSingletonType<KeyDriver>("VestranaTest", 1, 0, "KeyDriver",
                                              [](QQmlEngine *, QJSEngine *) -> QObject * { return new KeyDriver; });
+        qmlRegisterSingletonType<EventLoop>("VestranaTest", 1, 0, "EventLoop",
+                                            [](QQmlEngine *, QJSEngine *) -> QObject * { return new EventLoop; });
         qmlRegisterSingletonType<JournalRig>("VestranaTest", 1, 0, "JournalRig",
                                              [](QQmlEngine *engine, QJSEngine *) -> QObject * {
                                                  auto *rig = engine->findChild<JournalRig *>();
