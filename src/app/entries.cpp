@@ -26,7 +26,7 @@
 
 #include <QLoggingCategory>
 
-Q_LOGGING_CATEGORY(lcSessionLogger, "SessionLogger")
+Q_LOGGING_CATEGORY(lcLoggerSetting, "SessionLogger")
 
 namespace vestrana {
 
@@ -182,10 +182,10 @@ std::chrono::milliseconds checkpointPeriodFromEnvironment()
         return SessionLogger::defaultCheckpointPeriod;
     QString error;
     if (const auto period = checkpointPeriodSetting(qEnvironmentVariable(name), &error)) {
-        qCInfo(lcSessionLogger).noquote() << "Journal checkpoint every" << period->count() << "ms, as" << name << "asks";
+        qCInfo(lcLoggerSetting).noquote() << "Journal checkpoint every" << period->count() << "ms, as" << name << "asks";
         return *period;
     }
-    qCWarning(lcSessionLogger).noquote() << "Failed to read" << name << "(the default is kept):" << error;
+    qCWarning(lcLoggerSetting).noquote() << "Failed to read" << name << "(the default is kept):" << error;
     return SessionLogger::defaultCheckpointPeriod;
 }
 } // namespace
