@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QMetaObject>
+#include <QObject>
+#include <QString>
+#include <QThread>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+
+namespace vestrana {
+
+// The one way work leaves the GUI thread: a worker object that lives on a
+// thread of its own and owns all its state there. Its owner reaches it only by
+// queued calls that carry copies of their arguments, and hears from it through
+// its signals (connected to the owner, so queued as well); nothing of the owner
+// is ever read or written on the worker's thread, and the reverse.
+// Stopping runs every call queued before, destroys the worker on its thread
+// and joins the thread.
+template <typename Worker>
+class WorkerThread
+{
+public:
+    // The worker is made here, from these arguments, then moved to its thread.
+    template <typename... Args>
+    explicit WorkerThread(const QString &name, QThread::Priority priority, Args &&...args)
+        : m_worker(new Worker(std::forward<Args>(args)...))
+    {
+        m_thread.setObjectName(name);
+        m_worker->moveToThread(&m_thread);
+        QObject::connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
+        m_thread.start(priority);
+    }
+    ~WorkerThread() { stop(); }
+    WorkerThread(const WorkerThread &) = delete;
+    WorkerThread &operator=(const WorkerThread &) = delete;
+
+    // To connect its signals; const, so that nothing of it is called from here.
+    const Worker *worker() const { return m_worker; }
+    bool isRunning() const { return m_worker != nullptr; }
+
+    // worker->method(args...) on the worker's thread, after every call queued
+    // before. The arguments are copied here: pointers do not cross.
+    template <typename... Params, typename... Args>
+    void call(void (Worker::*method)(Params...), Args &&...args)
+    {
+        static_assert((!std::is_pointer_v<std::decay_t<Args>> && ...), "only values cross to the worker's thread");
+        if (!m_worker)
+            return;
+        QMetaObject::invokeMethod(
+            m_worker,
+            [worker = m_worker, method, copies = std::make_tuple(std::decay_t<Args>(std::forward<Args>(args))...)]() mutable {
+                std::apply([&](auto &...a) { (worker->*method)(std::move(a)...); }, copies);
+            },
+            Qt::QueuedConnection);
+    }
+
+    // Blocks until every call queued before has run. What the worker emitted
+    // meanwhile waits in the receivers' queues.
+    void sync()
+    {
+        if (m_worker)
+            QMetaObject::invokeMethod(m_worker, [] {}, Qt::BlockingQueuedConnection);
+    }
+
+    // Runs every call queued before, destroys the worker there, joins the thread.
+    void stop()
+    {
+        if (!m_worker)
+            return;
+        QMetaObject::invokeMethod(m_worker, [] { QThread::currentThread()->quit(); }, Qt::QueuedConnection);
+        m_thread.wait();
+        m_worker = nullptr;
+    }
+
+private:
+    QThread m_thread;
+    Worker *m_worker;
+};
+
+} // namespace vestrana
