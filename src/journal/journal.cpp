@@ -19,8 +19,7 @@ namespace vestrana {
 Journal::Journal(QString filePath, PreferencesStore *preferences, JournalStore::Options options, Opening opening,
                  QObject *parent)
     : QObject(parent)
-    , m_filePath(std::move(filePath))
-    , m_options(options)
+    , m_store(QStringLiteral("journal"), QThread::LowPriority, std::move(filePath), options)
     , m_preferences(preferences)
     , m_model(new JournalListModel(&m_entries, this))
     // Optimistic until the file says otherwise: a session started while it
@@ -31,11 +30,15 @@ Journal::Journal(QString filePath, PreferencesStore *preferences, JournalStore::
 {
     m_enabled = m_preferences ? m_preferences->getBool(PrefKeys::journalEnabled).value_or(true) : true;
 
-    m_thread.setObjectName(QStringLiteral("journal"));
-    m_worker = new QObject;
-    m_worker->moveToThread(&m_thread);
-    connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
-    m_thread.start(QThread::LowPriority);
+    const JournalWorker *worker = m_store.worker();
+    connect(worker, &JournalWorker::opened, this, &Journal::onOpened);
+    connect(worker, &JournalWorker::begun, this, &Journal::onBegun);
+    connect(worker, &JournalWorker::checkpointFailed, this,
+            [this](const QString &error) { onWriteFailed(QStringLiteral("save a session's progress"), error); });
+    connect(worker, &JournalWorker::added, this, &Journal::onAdded);
+    connect(worker, &JournalWorker::removed, this, &Journal::onRemoved);
+    connect(worker, &JournalWorker::cleared, this, &Journal::onCleared);
+    connect(worker, &JournalWorker::exported, this, &Journal::onExported);
     if (opening == Opening::Now)
         open();
 }
@@ -45,43 +48,19 @@ void Journal::open()
     if (m_openRequested)
         return;
     m_openRequested = true;
-    QMetaObject::invokeMethod(m_worker, [this, filePath = m_filePath, options = m_options] {
-        m_store = std::make_unique<JournalStore>(filePath, options);
-        const JournalStore::OpenResult result = m_store->open();
-        QString error;
-        const auto entries = m_store->loadAll(&error);
-        if (!entries && result.status != JournalStore::Status::Unavailable)
-            qCWarning(lcJournal).noquote() << "Failed to read the journal:" << error;
-        QMetaObject::invokeMethod(this, [this, result, list = entries.value_or(QList<JournalEntry>{})] {
-            onOpened(result, list);
-        }, Qt::QueuedConnection);
-    }, Qt::QueuedConnection);
+    m_store.call(&JournalWorker::open);
 }
 
 Journal::~Journal()
 {
     // Everything asked before goes to the file first; then the thread ends.
-    QMetaObject::invokeMethod(m_worker, [this] {
-        m_store.reset();
-        QThread::currentThread()->quit();
-    }, Qt::QueuedConnection);
-    m_thread.wait();
-}
-
-void Journal::post(std::function<void(JournalStore &)> job)
-{
-    open();
-    QMetaObject::invokeMethod(m_worker, [this, job = std::move(job)] {
-        // The store is made by the first job and dropped by the last.
-        if (m_store)
-            job(*m_store);
-    }, Qt::QueuedConnection);
+    m_store.stop();
 }
 
 void Journal::flush()
 {
     open();
-    QMetaObject::invokeMethod(m_worker, [] {}, Qt::BlockingQueuedConnection);
+    m_store.sync();
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 }
 
@@ -156,7 +135,7 @@ Journal::Handle Journal::begin(const JournalEntry &entry)
 {
     if (!logging())
         return {};
-    Handle handle{-(++m_nextKey), std::make_shared<qint64>(0)};
+    const Handle handle{-(++m_nextKey)};
     JournalEntry shown = entry;
     shown.id = handle.key;
     m_model->beginAppend();
@@ -164,24 +143,23 @@ Journal::Handle Journal::begin(const JournalEntry &entry)
     m_model->endAppend();
     entriesWereChanged();
 
-    post([this, entry, handle](JournalStore &store) {
-        QString error;
-        const qint64 id = store.insert(entry, &error);
-        *handle.rowId = id;
-        QMetaObject::invokeMethod(this, [this, id, key = handle.key, error] {
-            if (id == 0) {
-                onWriteFailed(QStringLiteral("log a session"), error);
-                return;
-            }
-            const qsizetype i = indexOfKey(key);
-            m_rowIdOfKey.insert(key, id);
-            if (i >= 0) {
-                m_entries[i].id = id;
-                m_model->changedAt(i);
-            }
-        }, Qt::QueuedConnection);
-    });
+    open();
+    m_store.call(&JournalWorker::begin, handle.key, entry);
     return handle;
+}
+
+void Journal::onBegun(qint64 key, qint64 id, const QString &error)
+{
+    if (id == 0) {
+        onWriteFailed(QStringLiteral("log a session"), error);
+        return;
+    }
+    const qsizetype i = indexOfKey(key);
+    m_rowIdOfKey.insert(key, id);
+    if (i >= 0) {
+        m_entries[i].id = id;
+        m_model->changedAt(i);
+    }
 }
 
 void Journal::checkpoint(const Handle &handle, const JournalEntry &entry)
@@ -197,80 +175,70 @@ void Journal::checkpoint(const Handle &handle, const JournalEntry &entry)
     }
     if (!m_writable)
         return;
-    post([this, entry, rowId = handle.rowId](JournalStore &store) {
-        if (*rowId == 0)
-            return; // its insert failed and was reported
-        JournalEntry stored = entry;
-        stored.id = *rowId;
-        QString error;
-        if (!store.update(stored, &error)) {
-            QMetaObject::invokeMethod(this, [this, error] { onWriteFailed(QStringLiteral("save a session's progress"), error); },
-                                      Qt::QueuedConnection);
-        }
-    });
+    open();
+    m_store.call(&JournalWorker::checkpoint, handle.key, entry);
 }
 
 void Journal::add(const JournalEntry &entry)
 {
-    post([this, entry](JournalStore &store) {
-        QList<JournalEntry> one{entry};
-        QString error;
-        const bool ok = store.insertAll(one, &error);
-        QMetaObject::invokeMethod(this, [this, ok, error, stored = one.constFirst()] {
-            if (!ok) {
-                onWriteFailed(QStringLiteral("add a session"), error);
-                return;
-            }
-            m_model->beginAppend();
-            m_entries.append(stored);
-            m_model->endAppend();
-            entriesWereChanged();
-        }, Qt::QueuedConnection);
-    });
+    open();
+    m_store.call(&JournalWorker::add, entry);
+}
+
+void Journal::onAdded(bool ok, const JournalEntry &stored, const QString &error)
+{
+    if (!ok) {
+        onWriteFailed(QStringLiteral("add a session"), error);
+        return;
+    }
+    m_model->beginAppend();
+    m_entries.append(stored);
+    m_model->endAppend();
+    entriesWereChanged();
 }
 
 void Journal::deleteEntry(qint64 id)
 {
     if (id <= 0)
         return; // an entry still being logged
-    post([this, id](JournalStore &store) {
-        QString error;
-        const bool ok = store.remove(id, &error);
-        QMetaObject::invokeMethod(this, [this, ok, id, error] {
-            if (!ok) {
-                qCWarning(lcJournal).noquote() << "Failed to delete a journal entry:" << error;
-                return;
-            }
-            for (qsizetype i = 0; i < m_entries.size(); ++i) {
-                if (m_entries.at(i).id == id) {
-                    m_model->beginRemoveAt(i);
-                    m_entries.removeAt(i);
-                    m_model->endRemove();
-                    entriesWereChanged();
-                    break;
-                }
-            }
-        }, Qt::QueuedConnection);
-    });
+    open();
+    m_store.call(&JournalWorker::remove, id);
+}
+
+void Journal::onRemoved(qint64 id, bool ok, const QString &error)
+{
+    if (!ok) {
+        qCWarning(lcJournal).noquote() << "Failed to delete a journal entry:" << error;
+        return;
+    }
+    for (qsizetype i = 0; i < m_entries.size(); ++i) {
+        if (m_entries.at(i).id == id) {
+            m_model->beginRemoveAt(i);
+            m_entries.removeAt(i);
+            m_model->endRemove();
+            entriesWereChanged();
+            break;
+        }
+    }
 }
 
 void Journal::clear()
 {
-    post([this](JournalStore &store) {
-        QString error;
-        const bool ok = store.clear(&error);
-        QMetaObject::invokeMethod(this, [this, ok, error] {
-            if (!ok) {
-                qCWarning(lcJournal).noquote() << "Failed to clear the journal:" << error;
-                return;
-            }
-            qCInfo(lcJournal) << "Journal cleared";
-            m_model->beginReset();
-            m_entries.clear();
-            m_model->endReset();
-            entriesWereChanged();
-        }, Qt::QueuedConnection);
-    });
+    open();
+    m_store.call(&JournalWorker::clear);
+}
+
+void Journal::onCleared(bool ok, const QString &error)
+{
+    if (!ok) {
+        qCWarning(lcJournal).noquote() << "Failed to clear the journal:" << error;
+        return;
+    }
+    qCInfo(lcJournal) << "Journal cleared";
+    m_model->beginReset();
+    m_entries.clear();
+    m_model->endReset();
+    entriesWereChanged();
 }
 
 QUrl Journal::suggestedExportFile() const
@@ -289,20 +257,19 @@ void Journal::exportCsv(const QUrl &file)
         emit exportFinished(false, QStringLiteral("Exportul nu a reușit: locul ales nu este un fișier local."));
         return;
     }
-    const QString path = file.toLocalFile();
-    post([this, path](JournalStore &store) {
-        QString error;
-        const bool ok = store.exportCsv(path, &error);
-        QMetaObject::invokeMethod(this, [this, ok, path, error] {
-            if (!ok) {
-                qCWarning(lcJournal).noquote() << "Failed to export the journal to" << path << ":" << error;
-                emit exportFinished(false, QStringLiteral("Exportul nu a reușit: ") + error);
-                return;
-            }
-            qCInfo(lcJournal).noquote() << "Journal exported to" << path;
-            emit exportFinished(true, QStringLiteral("Jurnalul a fost salvat în ") + path);
-        }, Qt::QueuedConnection);
-    });
+    open();
+    m_store.call(&JournalWorker::exportCsv, file.toLocalFile());
+}
+
+void Journal::onExported(const QString &path, bool ok, const QString &error)
+{
+    if (!ok) {
+        qCWarning(lcJournal).noquote() << "Failed to export the journal to" << path << ":" << error;
+        emit exportFinished(false, QStringLiteral("Exportul nu a reușit: ") + error);
+        return;
+    }
+    qCInfo(lcJournal).noquote() << "Journal exported to" << path;
+    emit exportFinished(true, QStringLiteral("Jurnalul a fost salvat în ") + path);
 }
 
 namespace {

@@ -1,14 +1,16 @@
 #pragma once
 
+#include "app/provider_container.h"
 #include "core/journal_entry.h"
 #include "core/journal_stats.h"
+#include "core/worker_thread.h"
 #include "journal/journal_list_model.h"
 #include "storage/journal_store.h"
+#include "storage/journal_worker.h"
 
 #include <QDate>
 #include <QList>
 #include <QObject>
-#include <QThread>
 #include <QUrl>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
@@ -28,7 +30,9 @@ inline const QString journalEnabled = QStringLiteral("journal_enabled");
 
 // The practice journal as the app sees it: every entry in memory for the
 // screen, and the SQLite file behind it on a worker thread of its own, so a
-// write is never heard in the audio nor felt in the interface.
+// write is never heard in the audio nor felt in the interface. The worker
+// gets copies of entries and answers with signals; what is shown here is
+// only ever changed here, on the GUI thread.
 class Journal : public QObject
 {
     Q_OBJECT
@@ -43,10 +47,9 @@ class Journal : public QObject
     Q_PROPERTY(QVariantMap summary READ summary NOTIFY entriesChanged)
     Q_PROPERTY(QVariantList heatMap READ heatMap NOTIFY entriesChanged)
 public:
-    // A session being logged; its row id is known only on the worker thread.
+    // A session being logged; the worker keeps its row id under this key.
     struct Handle {
         qint64 key = 0;
-        std::shared_ptr<qint64> rowId;
         explicit operator bool() const { return key != 0; }
     };
 
@@ -104,18 +107,18 @@ signals:
     void exportFinished(bool ok, const QString &message);
 
 private:
-    void post(std::function<void(JournalStore &)> job);
     void onOpened(const JournalStore::OpenResult &result, const QList<JournalEntry> &entries);
+    void onBegun(qint64 key, qint64 id, const QString &error);
+    void onAdded(bool ok, const JournalEntry &stored, const QString &error);
+    void onRemoved(qint64 id, bool ok, const QString &error);
+    void onCleared(bool ok, const QString &error);
+    void onExported(const QString &path, bool ok, const QString &error);
     void onWriteFailed(const QString &what, const QString &error);
     qsizetype indexOfKey(qint64 key) const;
     void entriesWereChanged();
 
-    QString m_filePath;
-    JournalStore::Options m_options;
     bool m_openRequested = false;
-    QThread m_thread;
-    QObject *m_worker = nullptr;
-    std::unique_ptr<JournalStore> m_store; // used on the worker thread only
+    WorkerThread<JournalWorker> m_store;
     PreferencesStore *m_preferences;
     QList<JournalEntry> m_entries;
     JournalListModel *m_model;

@@ -338,6 +338,41 @@ private slots:
         QVERIFY(!log.lines(QStringLiteral("JournalStore")).isEmpty());
     }
 
+    // Whatever was asked of the journal reaches the file before it goes, with
+    // no flush: a session logged and brought to its end, an added entry, and
+    // an open entry read back as interrupted on the next run.
+    void writesAskedBeforeTheJournalGoesLand()
+    {
+        test::FakePreferencesStore prefs;
+        JournalEntry logged = sample(1765000000000, JournalOutcome::Open);
+        JournalEntry added = sample(1765000100000);
+        JournalEntry open = sample(1765000200000, JournalOutcome::Open);
+        {
+            Journal journal(path, &prefs);
+            const Journal::Handle h = journal.begin(logged);
+            QVERIFY(h);
+            for (int reps = 1; reps <= 7; ++reps) {
+                logged.repetitionsCompleted = reps;
+                journal.checkpoint(h, logged);
+            }
+            logged.outcome = JournalOutcome::Completed;
+            journal.checkpoint(h, logged);
+            journal.add(added);
+            QVERIFY(journal.begin(open));
+        }
+        JournalStore reopened(path);
+        const JournalStore::OpenResult opened = reopened.open();
+        QCOMPARE(opened.status, JournalStore::Status::Ready);
+        QCOMPARE(opened.interrupted, 1);
+        const auto stored = reopened.loadAll();
+        QVERIFY(stored);
+        QCOMPARE(stored->size(), 3);
+        QCOMPARE(stored->at(0).outcome, JournalOutcome::Completed);
+        QCOMPARE(stored->at(0).repetitionsCompleted, 7);
+        QCOMPARE(stored->at(1).startedUtcMs, added.startedUtcMs);
+        QCOMPARE(stored->at(2).outcome, JournalOutcome::Interrupted);
+    }
+
     // A full disk turns logging off for the run; what was written stays.
     void fullDiskTurnsLoggingOff()
     {
