@@ -158,73 +158,66 @@ Result importAudioFile(const AudioImporter::Request &request, const std::atomic<
     return result;
 }
 
-struct FfmpegAudioImporter::Job {
-    AudioImporter::Request request;
-    Done done;
-    std::atomic<bool> cancelled{false};
-};
+void ImportWorker::run(quint64 job, const AudioImporter::Request &request,
+                       const std::shared_ptr<const std::atomic<bool>> &cancelled)
+{
+    Result result = importAudioFile(request, *cancelled, [this, job](double fraction) { emit progressed(job, fraction); });
+    // A cancelled job reports Cancelled even when it finished first; its file is not wanted.
+    if (*cancelled && result.outcome == Outcome::Imported) {
+        QFile::remove(request.destination);
+        result = failed(Outcome::Cancelled, QStringLiteral("Import cancelled"));
+    }
+    emit finished(job, result);
+}
 
 FfmpegAudioImporter::FfmpegAudioImporter(QObject *parent)
     : AudioImporter(parent)
+    , m_worker(QStringLiteral("import"), QThread::LowPriority)
 {
+    connect(m_worker.worker(), &ImportWorker::progressed, this, &FfmpegAudioImporter::onProgressed);
+    connect(m_worker.worker(), &ImportWorker::finished, this, &FfmpegAudioImporter::onFinished);
 }
 
 FfmpegAudioImporter::~FfmpegAudioImporter()
 {
-    if (m_job)
-        m_job->cancelled = true;
-    if (m_thread.joinable())
-        m_thread.join();
+    cancel();
+    m_worker.stop();
 }
 
 void FfmpegAudioImporter::import(const Request &request, Done done)
 {
+    // The cancelled one ends at its next chunk; this one starts after it.
     cancel();
-    // The cancelled one ends at its next chunk; its answer is already queued or about to be.
-    if (m_thread.joinable())
-        m_thread.join();
-
-    auto job = std::make_shared<Job>();
-    job->request = request;
-    job->done = std::move(done);
-    m_job = job;
-    // The destructor joins the thread, so `this` outlives it; answers still
-    // queued when the importer goes are dropped with it.
-    m_thread = std::thread([job, self = this] {
-        auto progress = [job, self](double fraction) {
-            QMetaObject::invokeMethod(
-                self,
-                [job, self, fraction] {
-                    if (self->m_job == job && !job->cancelled)
-                        emit self->progress(fraction);
-                },
-                Qt::QueuedConnection);
-        };
-        Result result = importAudioFile(job->request, job->cancelled, progress);
-        // A cancelled job reports Cancelled even when it finished first; its file is not wanted.
-        if (job->cancelled && result.outcome == Outcome::Imported) {
-            QFile::remove(job->request.destination);
-            result = failed(Outcome::Cancelled, QStringLiteral("Import cancelled"));
-        }
-        QMetaObject::invokeMethod(
-            self,
-            [job, self, result] {
-                if (self->m_job == job)
-                    self->m_job.reset();
-                if (result.outcome == Outcome::Imported)
-                    qCInfo(lcImporter).noquote() << "Imported" << job->request.source << "to" << job->request.destination;
-                else
-                    qCWarning(lcImporter).noquote() << "Failed to import:" << result.error;
-                job->done(result);
-            },
-            Qt::QueuedConnection);
-    });
+    const quint64 job = ++m_lastJob;
+    auto cancelled = std::make_shared<std::atomic<bool>>(false);
+    m_jobs.emplace(job, Job{request, std::move(done), cancelled});
+    m_worker.call(&ImportWorker::run, job, request, std::shared_ptr<const std::atomic<bool>>(std::move(cancelled)));
 }
 
 void FfmpegAudioImporter::cancel()
 {
-    if (m_job)
-        m_job->cancelled = true;
+    for (auto &[job, pending] : m_jobs)
+        *pending.cancelled = true;
+}
+
+void FfmpegAudioImporter::onProgressed(quint64 job, double fraction)
+{
+    const auto it = m_jobs.find(job);
+    if (job == m_lastJob && it != m_jobs.end() && !*it->second.cancelled)
+        emit progress(fraction);
+}
+
+void FfmpegAudioImporter::onFinished(quint64 job, const Result &result)
+{
+    auto node = m_jobs.extract(job);
+    if (node.empty())
+        return;
+    const Job &finished = node.mapped();
+    if (result.outcome == Outcome::Imported)
+        qCInfo(lcImporter).noquote() << "Imported" << finished.request.source << "to" << finished.request.destination;
+    else
+        qCWarning(lcImporter).noquote() << "Failed to import:" << result.error;
+    finished.done(result);
 }
 
 } // namespace vestrana
