@@ -3,7 +3,6 @@
 #include "app/command_line.h"
 #include "app/entries.h"
 #include "app/first_frame_probe.h"
-#include "app/graphics_warm_up.h"
 #include "app/quit_signals.h"
 #include "app/root_scope.h"
 #include "audio/blessing_audio_handler.h"
@@ -17,7 +16,19 @@
 #include "desktop/window_geometry.h"
 #include "journal/journal.h"
 #include "journal/session_logger.h"
+#include "app/entries.h"
+#include "app/provider_container.h"
+#include "audio/blessing_audio_handler.h"
+#include "audio/deferred_audio_player.h"
+#include "audio/media_module.h"
+#include "desktop/mpris_media_session.h"
+#include "desktop/single_instance.h"
+#include "desktop/sleep_inhibitor.h"
+#include "desktop/window_geometry.h"
 #include "storage/json_preferences_store.h"
+#include "ui/playback_controls.h"
+#include "ui/session_config_notifier.h"
+#include "ui/sound_mix_notifier.h"
 
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -76,9 +87,6 @@ int runApplication(int argc, char **argv)
     if (instance.claim() == SingleInstance::Role::Secondary)
         return 0;
 
-    // The OpenGL driver loads on a side thread while the QML types load.
-    GraphicsWarmUp graphicsWarmUp(QGuiApplication::platformName());
-
     // Portrait lock is a phone concern; a desktop window opens portrait instead.
 
     // The one session player; the root scope owns it and everything else from
@@ -117,7 +125,6 @@ int runApplication(int argc, char **argv)
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     const QUrl rootUrl(QStringLiteral("qrc:/qt/qml/Vestrana/qml/VestranaApp.qml"));
     loadTypesAhead(engine, rootUrl);
-    graphicsWarmUp.finish();
     engine.load(rootUrl);
     auto *window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
     if (!window) {
