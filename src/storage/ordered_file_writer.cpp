@@ -19,7 +19,7 @@ void FileReplaceWorker::write(const QByteArray &contents)
 
 OrderedFileWriter::OrderedFileWriter(QString path, QObject *parent)
     : QObject(parent)
-    , m_worker(QStringLiteral("file writer"), QThread::NormalPriority, std::move(path))
+    , m_worker(QStringLiteral("file writer"), QThread::InheritPriority, std::move(path))
 {
     connect(m_worker.worker(), &FileReplaceWorker::written, this, &OrderedFileWriter::onWritten);
 }

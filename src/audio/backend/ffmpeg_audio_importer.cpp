@@ -172,7 +172,7 @@ void ImportWorker::run(quint64 job, const AudioImporter::Request &request,
 
 FfmpegAudioImporter::FfmpegAudioImporter(QObject *parent)
     : AudioImporter(parent)
-    , m_worker(QStringLiteral("import"), QThread::LowPriority)
+    , m_worker(QStringLiteral("import"), QThread::InheritPriority)
 {
     connect(m_worker.worker(), &ImportWorker::progressed, this, &FfmpegAudioImporter::onProgressed);
     connect(m_worker.worker(), &ImportWorker::finished, this, &FfmpegAudioImporter::onFinished);
