@@ -21,15 +21,16 @@ template <typename Worker>
 class WorkerThread
 {
 public:
-    // The worker is made here, from these arguments, then moved to its thread.
+    // The worker is made here, from these arguments, and moved to its thread,
+    // which starts with the first call: one never called costs no thread.
     template <typename... Args>
     explicit WorkerThread(const QString &name, QThread::Priority priority, Args &&...args)
-        : m_worker(new Worker(std::forward<Args>(args)...))
+        : m_priority(priority)
+        , m_worker(new Worker(std::forward<Args>(args)...))
     {
         m_thread.setObjectName(name);
         m_worker->moveToThread(&m_thread);
         QObject::connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
-        m_thread.start(priority);
     }
     ~WorkerThread() { stop(); }
     WorkerThread(const WorkerThread &) = delete;
@@ -37,7 +38,7 @@ public:
 
     // To connect its signals; const, so that nothing of it is called from here.
     const Worker *worker() const { return m_worker; }
-    bool isRunning() const { return m_worker != nullptr; }
+    bool stopped() const { return m_worker == nullptr; }
 
     // worker->method(args...) on the worker's thread, after every call queued
     // before. The arguments are copied here: pointers do not cross.
@@ -47,6 +48,7 @@ public:
         static_assert((!std::is_pointer_v<std::decay_t<Args>> && ...), "only values cross to the worker's thread");
         if (!m_worker)
             return;
+        start();
         QMetaObject::invokeMethod(
             m_worker,
             [worker = m_worker, method, copies = std::make_tuple(std::decay_t<Args>(std::forward<Args>(args))...)]() mutable {
@@ -59,8 +61,10 @@ public:
     // meanwhile waits in the receivers' queues.
     void sync()
     {
-        if (m_worker)
-            QMetaObject::invokeMethod(m_worker, [] {}, Qt::BlockingQueuedConnection);
+        if (!m_worker)
+            return;
+        start();
+        QMetaObject::invokeMethod(m_worker, [] {}, Qt::BlockingQueuedConnection);
     }
 
     // Runs every call queued before, destroys the worker there, joins the thread.
@@ -68,13 +72,27 @@ public:
     {
         if (!m_worker)
             return;
+        if (!m_started) {
+            delete std::exchange(m_worker, nullptr); // it never ran anywhere
+            return;
+        }
         QMetaObject::invokeMethod(m_worker, [] { QThread::currentThread()->quit(); }, Qt::QueuedConnection);
         m_thread.wait();
         m_worker = nullptr;
     }
 
 private:
+    void start()
+    {
+        if (!m_started) {
+            m_started = true;
+            m_thread.start(m_priority);
+        }
+    }
+
     QThread m_thread;
+    const QThread::Priority m_priority;
+    bool m_started = false;
     Worker *m_worker;
 };
 

@@ -105,7 +105,7 @@ private slots:
         for (int i = 0; i < 5; ++i)
             worker.call(&Recorder::take, i, QString());
         worker.stop();
-        QVERIFY(!worker.isRunning());
+        QVERIFY(worker.stopped());
         worker.call(&Recorder::take, 99, QString());
         worker.sync();
         std::lock_guard lock(trace.mutex);
@@ -113,6 +113,17 @@ private slots:
         QVERIFY(trace.destroyedOn != nullptr);
         QCOMPARE(trace.destroyedOn, trace.threads.constFirst());
         QVERIFY(trace.destroyedOn != QThread::currentThread());
+    }
+
+    // A worker never called never had a thread: it goes where it was made.
+    void aWorkerNeverCalledStartsNoThread()
+    {
+        Trace trace;
+        {
+            WorkerThread<Recorder> unused(QStringLiteral("test worker"), QThread::NormalPriority, &trace);
+        }
+        std::lock_guard lock(trace.mutex);
+        QCOMPARE(trace.destroyedOn, QThread::currentThread());
     }
 };
 
