@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/provider_container.h"
 #include "core/journal_entry.h"
 #include "core/journal_stats.h"
 #include "core/worker_thread.h"
