@@ -69,7 +69,7 @@ int main(int argc, char **argv)
         QElapsedTimer stopTimer;
         stopTimer.start();
         qint64 stopNs = -1;
-        recorder.stop([&](const std::optional<QString> &, const QString &error) {
+        recorder.stop([&](const std::optional<AudioRecorder::Take> &, const QString &error) {
             stopNs = stopTimer.nsecsElapsed();
             if (!error.isEmpty())
                 std::fprintf(stderr, "stop failed: %s\n", qPrintable(error));
