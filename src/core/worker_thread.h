@@ -10,11 +10,71 @@
 
 namespace vestrana {
 
+namespace thread_handoff {
+
+// Qt's event queue hands work from one thread to another under a lock that
+// ThreadSanitizer cannot see (Qt is not instrumented). Every handoff of
+// WorkerThread goes through post() and received(), which tell it: what was
+// written before the post is visible to the receiver. Nothing in other builds.
+#if defined(__SANITIZE_THREAD__)
+#define VESTRANA_TSAN_HANDOFFS 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define VESTRANA_TSAN_HANDOFFS 1
+#endif
+#endif
+
+#ifdef VESTRANA_TSAN_HANDOFFS
+extern "C" void __tsan_acquire(void *address);
+extern "C" void __tsan_release(void *address);
+extern "C" void AnnotateIgnoreWritesBegin(const char *file, int line);
+extern "C" void AnnotateIgnoreWritesEnd(const char *file, int line);
+#endif
+
+// What this thread wrote so far is seen by whoever receives the token next.
+inline void publish(const void *token)
+{
+#ifdef VESTRANA_TSAN_HANDOFFS
+    __tsan_release(const_cast<void *>(token));
+#else
+    Q_UNUSED(token);
+#endif
+}
+
+// Queues job on context's thread, publishing the token first. The job's own
+// copy in the queue is written here and read there only after received().
+template <typename Job>
+void post(QObject *context, const void *token, Job &&job, Qt::ConnectionType type = Qt::QueuedConnection)
+{
+#ifdef VESTRANA_TSAN_HANDOFFS
+    publish(token);
+    AnnotateIgnoreWritesBegin(__FILE__, __LINE__);
+    QMetaObject::invokeMethod(context, std::forward<Job>(job), type);
+    AnnotateIgnoreWritesEnd(__FILE__, __LINE__);
+#else
+    Q_UNUSED(token);
+    QMetaObject::invokeMethod(context, std::forward<Job>(job), type);
+#endif
+}
+
+// First thing a posted job does on the thread it was posted to.
+inline void received(const void *token)
+{
+#ifdef VESTRANA_TSAN_HANDOFFS
+    __tsan_acquire(const_cast<void *>(token));
+#else
+    Q_UNUSED(token);
+#endif
+}
+
+} // namespace thread_handoff
+
 // The one way work leaves the GUI thread: a worker object that lives on a
 // thread of its own and owns all its state there. Its owner reaches it only by
 // queued calls that carry copies of their arguments, and hears from it through
-// its signals (connected to the owner, so queued as well); nothing of the owner
-// is ever read or written on the worker's thread, and the reverse.
+// its signals, delivered queued on the owner's thread with copies of theirs;
+// nothing of the owner is ever read or written on the worker's thread, and the
+// reverse. The worker is never handed out.
 // Stopping runs every call queued before, destroys the worker on its thread
 // and joins the thread.
 template <typename Worker>
@@ -27,18 +87,37 @@ public:
     explicit WorkerThread(const QString &name, QThread::Priority priority, Args &&...args)
         : m_priority(priority)
         , m_worker(new Worker(std::forward<Args>(args)...))
+        , m_gate(new QObject)
     {
         m_thread.setObjectName(name);
         m_worker->moveToThread(&m_thread);
-        QObject::connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
+        m_gate->moveToThread(&m_thread);
+        QObject::connect(&m_thread, &QThread::finished, m_gate, &QObject::deleteLater);
     }
     ~WorkerThread() { stop(); }
     WorkerThread(const WorkerThread &) = delete;
     WorkerThread &operator=(const WorkerThread &) = delete;
 
-    // To connect its signals; const, so that nothing of it is called from here.
-    const Worker *worker() const { return m_worker; }
     bool stopped() const { return m_worker == nullptr; }
+
+    // Delivers the worker's signal to receiver->slot on the receiver's thread,
+    // with copies of the arguments made as it is emitted. Connect before the
+    // first call; the receiver outlives this object (its owner, typically).
+    template <typename... SignalArgs, typename Receiver, typename... SlotArgs>
+    void connect(void (Worker::*signal)(SignalArgs...), Receiver *receiver, void (Receiver::*slot)(SlotArgs...))
+    {
+        static_assert(sizeof...(SignalArgs) == sizeof...(SlotArgs), "the slot takes what the signal gives");
+        const void *token = &m_answers;
+        QObject::connect(
+            m_worker, signal, m_worker,
+            [receiver, slot, token](const std::decay_t<SignalArgs> &...args) {
+                thread_handoff::post(receiver, token, [receiver, slot, token, copies = std::make_tuple(args...)]() mutable {
+                    thread_handoff::received(token);
+                    std::apply([&](auto &...a) { (receiver->*slot)(std::move(a)...); }, copies);
+                });
+            },
+            Qt::DirectConnection);
+    }
 
     // worker->method(args...) on the worker's thread, after every call queued
     // before. The arguments are copied here: pointers do not cross.
@@ -49,22 +128,32 @@ public:
         if (!m_worker)
             return;
         start();
-        QMetaObject::invokeMethod(
-            m_worker,
-            [worker = m_worker, method, copies = std::make_tuple(std::decay_t<Args>(std::forward<Args>(args))...)]() mutable {
-                std::apply([&](auto &...a) { (worker->*method)(std::move(a)...); }, copies);
-            },
-            Qt::QueuedConnection);
+        const void *token = &m_calls;
+        thread_handoff::post(m_worker, token,
+                             [worker = m_worker, method, token,
+                              copies = std::make_tuple(std::decay_t<Args>(std::forward<Args>(args))...)]() mutable {
+                                 thread_handoff::received(token);
+                                 std::apply([&](auto &...a) { (worker->*method)(std::move(a)...); }, copies);
+                             });
     }
 
-    // Blocks until every call queued before has run. What the worker emitted
-    // meanwhile waits in the receivers' queues.
+    // Blocks until every call queued before has run, and sees what it did.
+    // Its signals wait in the receivers' queues.
     void sync()
     {
         if (!m_worker)
             return;
         start();
-        QMetaObject::invokeMethod(m_worker, [] {}, Qt::BlockingQueuedConnection);
+        const void *token = &m_calls;
+        const void *back = &m_answers;
+        thread_handoff::post(
+            m_worker, token,
+            [token, back] {
+                thread_handoff::received(token);
+                thread_handoff::publish(back);
+            },
+            Qt::BlockingQueuedConnection);
+        thread_handoff::received(back);
     }
 
     // Runs every call queued before, destroys the worker there, joins the thread.
@@ -73,11 +162,21 @@ public:
         if (!m_worker)
             return;
         if (!m_started) {
-            delete std::exchange(m_worker, nullptr); // it never ran anywhere
+            // They never ran anywhere.
+            delete std::exchange(m_worker, nullptr);
+            delete m_gate;
             return;
         }
-        QMetaObject::invokeMethod(m_worker, [] { QThread::currentThread()->quit(); }, Qt::QueuedConnection);
+        // Behind every call queued before (one queue per thread), from an
+        // object other than the worker, which is destroyed inside the call.
+        const void *back = &m_answers;
+        thread_handoff::post(m_gate, &m_calls, [worker = m_worker, back] {
+            delete worker;
+            thread_handoff::publish(back);
+            QThread::currentThread()->quit();
+        });
         m_thread.wait();
+        thread_handoff::received(back);
         m_worker = nullptr;
     }
 
@@ -94,6 +193,11 @@ private:
     const QThread::Priority m_priority;
     bool m_started = false;
     Worker *m_worker;
+    // Lives on the worker's thread to stop it; deleted as the thread ends.
+    QObject *m_gate;
+    // Addresses only, never read: they name the two directions of handoff.
+    char m_calls = 0;
+    char m_answers = 0;
 };
 
 } // namespace vestrana

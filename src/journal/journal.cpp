@@ -30,15 +30,13 @@ Journal::Journal(QString filePath, PreferencesStore *preferences, JournalStore::
 {
     m_enabled = m_preferences ? m_preferences->getBool(PrefKeys::journalEnabled).value_or(true) : true;
 
-    const JournalWorker *worker = m_store.worker();
-    connect(worker, &JournalWorker::opened, this, &Journal::onOpened);
-    connect(worker, &JournalWorker::begun, this, &Journal::onBegun);
-    connect(worker, &JournalWorker::checkpointFailed, this,
-            [this](const QString &error) { onWriteFailed(QStringLiteral("save a session's progress"), error); });
-    connect(worker, &JournalWorker::added, this, &Journal::onAdded);
-    connect(worker, &JournalWorker::removed, this, &Journal::onRemoved);
-    connect(worker, &JournalWorker::cleared, this, &Journal::onCleared);
-    connect(worker, &JournalWorker::exported, this, &Journal::onExported);
+    m_store.connect(&JournalWorker::opened, this, &Journal::onOpened);
+    m_store.connect(&JournalWorker::begun, this, &Journal::onBegun);
+    m_store.connect(&JournalWorker::checkpointFailed, this, &Journal::onCheckpointFailed);
+    m_store.connect(&JournalWorker::added, this, &Journal::onAdded);
+    m_store.connect(&JournalWorker::removed, this, &Journal::onRemoved);
+    m_store.connect(&JournalWorker::cleared, this, &Journal::onCleared);
+    m_store.connect(&JournalWorker::exported, this, &Journal::onExported);
     if (opening == Opening::Now)
         open();
 }
@@ -160,6 +158,11 @@ void Journal::onBegun(qint64 key, qint64 id, const QString &error)
         m_entries[i].id = id;
         m_model->changedAt(i);
     }
+}
+
+void Journal::onCheckpointFailed(const QString &error)
+{
+    onWriteFailed(QStringLiteral("save a session's progress"), error);
 }
 
 void Journal::checkpoint(const Handle &handle, const JournalEntry &entry)

@@ -108,6 +108,7 @@ signals:
 private:
     void onOpened(const JournalStore::OpenResult &result, const QList<JournalEntry> &entries);
     void onBegun(qint64 key, qint64 id, const QString &error);
+    void onCheckpointFailed(const QString &error);
     void onAdded(bool ok, const JournalEntry &stored, const QString &error);
     void onRemoved(qint64 id, bool ok, const QString &error);
     void onCleared(bool ok, const QString &error);

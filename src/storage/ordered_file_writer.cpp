@@ -21,7 +21,7 @@ OrderedFileWriter::OrderedFileWriter(QString path, QObject *parent)
     : QObject(parent)
     , m_worker(QStringLiteral("file writer"), QThread::InheritPriority, std::move(path))
 {
-    connect(m_worker.worker(), &FileReplaceWorker::written, this, &OrderedFileWriter::onWritten);
+    m_worker.connect(&FileReplaceWorker::written, this, &OrderedFileWriter::onWritten);
 }
 
 OrderedFileWriter::~OrderedFileWriter()

@@ -56,6 +56,22 @@ private:
     Trace *m_trace;
 };
 
+// Hears the worker's answers: where, and what.
+class Owner : public QObject
+{
+    Q_OBJECT
+public:
+    QList<int> values;
+    QList<QThread *> threads;
+
+    void onTaken(int value, const QString &text)
+    {
+        values.append(value);
+        threads.append(QThread::currentThread());
+        QCOMPARE(text, QString::number(value));
+    }
+};
+
 } // namespace
 
 class TestWorkerThread : public QObject
@@ -67,15 +83,9 @@ private slots:
     void callsRunInOrderThereAndAnswersComeBackHere()
     {
         Trace trace;
+        Owner owner;
         WorkerThread<Recorder> worker(QStringLiteral("test worker"), QThread::NormalPriority, &trace);
-        QList<int> answered;
-        QList<QThread *> answeredOn;
-        QObject owner;
-        connect(worker.worker(), &Recorder::taken, &owner, [&](int value, const QString &text) {
-            answered.append(value);
-            answeredOn.append(QThread::currentThread());
-            QCOMPARE(text, QString::number(value));
-        });
+        worker.connect(&Recorder::taken, &owner, &Owner::onTaken);
         for (int i = 0; i < 20; ++i) {
             QString text = QString::number(i);
             worker.call(&Recorder::take, i, text);
@@ -90,10 +100,10 @@ private slots:
             QVERIFY(!trace.threads.contains(QThread::currentThread()));
             QCOMPARE(QList<QThread *>(20, trace.threads.constFirst()), trace.threads);
         }
-        QTRY_COMPARE(answered.size(), 20);
+        QTRY_COMPARE(owner.values.size(), 20);
         for (int i = 0; i < 20; ++i)
-            QCOMPARE(answered.at(i), i);
-        QCOMPARE(QList<QThread *>(20, QThread::currentThread()), answeredOn);
+            QCOMPARE(owner.values.at(i), i);
+        QCOMPARE(QList<QThread *>(20, QThread::currentThread()), owner.threads);
     }
 
     // Stopping runs every call queued before, destroys the worker on its own

@@ -174,8 +174,8 @@ FfmpegAudioImporter::FfmpegAudioImporter(QObject *parent)
     : AudioImporter(parent)
     , m_worker(QStringLiteral("import"), QThread::InheritPriority)
 {
-    connect(m_worker.worker(), &ImportWorker::progressed, this, &FfmpegAudioImporter::onProgressed);
-    connect(m_worker.worker(), &ImportWorker::finished, this, &FfmpegAudioImporter::onFinished);
+    m_worker.connect(&ImportWorker::progressed, this, &FfmpegAudioImporter::onProgressed);
+    m_worker.connect(&ImportWorker::finished, this, &FfmpegAudioImporter::onFinished);
 }
 
 FfmpegAudioImporter::~FfmpegAudioImporter()
