@@ -97,11 +97,18 @@ def main():
     folder, source = pathlib.Path(sys.argv[1]), str(pathlib.Path(sys.argv[2]).resolve()) + "/"
     seen = collections.Counter()
     first = {}
+    broken = []
     for path in sorted(folder.glob("tsan*")):
-        for block in reports(path.read_text(errors="replace")):
+        text = path.read_text(errors="replace")
+        # The runtime's own failures end the process with TSAN_OPTIONS' exit code (0 here).
+        if "ThreadSanitizer: CHECK failed" in text or "FATAL: ThreadSanitizer" in text:
+            broken.append(path.name)
+        for block in reports(text):
             key = summary(block, source)
             seen[key] += 1
             first.setdefault(key, path.name)
+    if broken:
+        print(f"ThreadSanitizer itself failed in {len(broken)} process(es), which ended there: {' '.join(broken)}")
     if not seen:
         print("ThreadSanitizer: no reports")
         return
