@@ -23,6 +23,16 @@ desktop-file-validate "$prefix/share/applications/$id.desktop"
 appstreamcli validate --no-net "$prefix/share/metainfo/$id.metainfo.xml"
 grep -q "^Icon=$id$" "$prefix/share/applications/$id.desktop"
 grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$prefix/share/metainfo/$id.metainfo.xml"
+# Phone shells and software centres offer it on phones too.
+grep -qx 'X-Purism-FormFactor=Workstation;Mobile;' "$prefix/share/applications/$id.desktop"
+python3 - "$prefix/share/metainfo/$id.metainfo.xml" <<'PY'
+import sys, xml.etree.ElementTree as ET
+root = ET.parse(sys.argv[1]).getroot()
+lengths = [(e.get("compare"), e.text) for e in root.findall("recommends/display_length")]
+controls = sorted(e.text for e in root.findall("supports/control"))
+assert lengths == [("ge", "360")], f"display length: {lengths}"
+assert controls == ["keyboard", "pointing", "touch"], f"controls: {controls}"
+PY
 # The software centre shows the README's own screenshots.
 source_dir="$(cd "$(dirname "$0")/../.." && pwd)"
 images=$(grep -o '<image>[^<]*</image>' "$prefix/share/metainfo/$id.metainfo.xml" | sed 's#<image>\(.*\)</image>#\1#')
