@@ -339,6 +339,13 @@ private slots:
         auto *capture = new TakeCapture;
         capture->moveToThread(&thread);
         thread.start();
+        // A failed check returns early: the capture and its thread still go.
+        auto end = qScopeGuard([&] {
+            if (capture)
+                QMetaObject::invokeMethod(capture, [capture] { delete capture; }, Qt::BlockingQueuedConnection);
+            thread.quit();
+            thread.wait();
+        });
         auto onThread = [&](auto work) {
             decltype(work()) result{};
             QMetaObject::invokeMethod(capture, [&] { result = work(); }, Qt::BlockingQueuedConnection);
@@ -368,12 +375,15 @@ private slots:
         const bool ended = QTest::qWaitFor([&] { return failed; }, 8000);
         limit.reset();
         QVERIFY(ended);
-        QCOMPARE(sources(), 0);
+        // Deleting an audio source runs the thread's events, so a count taken
+        // then may still see it.
+        QTRY_COMPARE(sources(), 0);
 
         // A take still running when the capture ends takes its source with it, on its thread.
         QCOMPARE(start(u"c.m4a"_qs), QString());
         QCOMPARE(sources(), 1);
         QMetaObject::invokeMethod(capture, [capture] { delete capture; }, Qt::BlockingQueuedConnection);
+        capture = nullptr;
         thread.quit();
         QVERIFY(thread.wait(5000));
         QVERIFY(QDir(dir.path()).entryList({u"*.m4a"_qs}, QDir::Files | QDir::Hidden) == QStringList{u"a.m4a"_qs});
