@@ -34,6 +34,8 @@ TIMEOUT = 10.0
 POLL_INTERVAL = 0.05
 
 ARTIFACTS_DIR = os.environ.get("VESTRANA_E2E_ARTIFACTS") or os.path.join(os.getcwd(), "e2e-artifacts")
+# The display server the app runs on: "xcb" (X11) or "wayland".
+PLATFORM = os.environ.get("VESTRANA_E2E_PLATFORM", "xcb")
 
 
 def wait_until(predicate, what, timeout=TIMEOUT):
@@ -116,7 +118,8 @@ class VestranaApp:
         env = dict(os.environ)
         env.update(self.dirs.env())
         env.update(self.extra_env)
-        env["QT_QPA_PLATFORM"] = "xcb"
+        # X11 unless on_wayland.sh runs the test on its compositor.
+        env["QT_QPA_PLATFORM"] = PLATFORM
         with open(self.log_path, "wb") as log:
             self.process = subprocess.Popen([self.binary], env=env, stdin=subprocess.DEVNULL,
                                             stdout=log, stderr=subprocess.STDOUT)
@@ -238,7 +241,10 @@ class VestranaApp:
         return e.x, e.y, e.width, e.height
 
     def screenshot(self, name):
-        """Saves the window's pixels from the X server as PNG; returns the path."""
+        """Saves the window's pixels from the X server as PNG; returns the path (None on Wayland, where
+        a client gets no picture of another's window)."""
+        if PLATFORM == "wayland":
+            return None
         os.makedirs(ARTIFACTS_DIR, exist_ok=True)
         path = os.path.join(ARTIFACTS_DIR, f"{name}.png")
         x, y, w, h = self.window_extents()
