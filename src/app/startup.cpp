@@ -3,6 +3,7 @@
 #include "app/command_line.h"
 #include "app/entries.h"
 #include "app/first_frame_probe.h"
+#include "app/qt_translation.h"
 #include "app/quit_signals.h"
 #include "app/root_scope.h"
 #include "audio/blessing_audio_handler.h"
@@ -78,6 +79,7 @@ int runApplication(int argc, char **argv)
     QGuiApplication::setApplicationName(QStringLiteral("vestrana"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Vestrana"));
     QGuiApplication app(argc, argv);
+    installQtTranslation(app);
     QGuiApplication::setDesktopFileName(QStringLiteral("ro.vestrana.Vestrana"));
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/icons/vestrana.svg")));
     QQuickStyle::setStyle(QStringLiteral("Material"));

@@ -101,9 +101,9 @@ class JournalTest(AppTestCase):
         os.makedirs(docs, exist_ok=True)
         csv_path = os.path.join(docs, f"jurnal-vestrana-{datetime.date.today().isoformat()}.csv")
         app.press(BUTTON, "Exportă CSV")
-        # Qt 6.4's own chooser (no portal under the test display) labels its
-        # accept button "Open" even when saving.
+        # Qt 6.4's own chooser (no portal under the test display), in Romanian.
         app.find((pyatspi.ROLE_DIALOG,), "Exportă jurnalul")
+        app.find(BUTTON, "Anulează")
 
         def name_field():
             app.root.clear_cache()
@@ -113,7 +113,7 @@ class JournalTest(AppTestCase):
         text = field.queryText()
         self.assertEqual(text.getText(0, text.characterCount), os.path.basename(csv_path))
         # Its buttons answer a real pointer click only.
-        e = app.find(BUTTON, "Open").queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        e = app.find(BUTTON, "Salvează").queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
         subprocess.run(["xdotool", "mousemove", "--sync", str(e.x + e.width // 2), str(e.y + e.height // 2),
                         "click", "1"], check=True, timeout=10)
         app.find(ANY_ROLE, "Jurnalul a fost salvat în " + csv_path, timeout=20)

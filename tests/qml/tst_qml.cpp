@@ -13,6 +13,7 @@
 #include "fake_preferences_store.h"
 #include "app/entries.h"
 #include "app/provider_container.h"
+#include "app/qt_translation.h"
 #include "audio/blessing_audio_handler.h"
 #include "audio/recording_service.h"
 #include "core/now_playing.h"
@@ -305,6 +306,7 @@ public slots:
     void applicationAvailable()
     {
         QQuickStyle::setStyle(QStringLiteral("Material"));
+        installQtTranslation(*QCoreApplication::instance());
         qmlRegisterSingletonType<PlaybackDriver>("VestranaTest", 1, 0, "PlaybackDriver",
                                                  [](QQmlEngine *engine, QJSEngine *) -> QObject * {
                                                      auto *container = ProviderContainer::of(engine);

@@ -398,6 +398,8 @@ Page {
         objectName: "exportDialog"
         title: "Exportă jurnalul"
         fileMode: FileDialog.SaveFile
+        // Qt's own chooser says "Open" in every mode.
+        acceptLabel: "Salvează"
         defaultSuffix: "csv"
         nameFilters: ["Fișiere CSV (*.csv)"]
         onAccepted: Journal.exportCsv(selectedFile)
