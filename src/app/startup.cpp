@@ -3,6 +3,7 @@
 #include "app/command_line.h"
 #include "app/entries.h"
 #include "app/first_frame_probe.h"
+#include "app/input_method_choice.h"
 #include "app/qt_translation.h"
 #include "app/quit_signals.h"
 #include "app/root_scope.h"
@@ -76,6 +77,8 @@ int runApplication(int argc, char **argv)
         return answer->exitCode;
     }
 
+    // The input method is picked up when the application object is made.
+    applyInputMethodChoice();
     QGuiApplication::setApplicationName(QStringLiteral("vestrana"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Vestrana"));
     QGuiApplication app(argc, argv);

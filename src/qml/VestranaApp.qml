@@ -39,6 +39,14 @@ ApplicationWindow {
         closeDialog.open()
     }
 
+    // Only where start-up chose the app's own keyboard: loading it elsewhere
+    // would cost start-up time for nothing.
+    Loader {
+        objectName: "onScreenKeyboardLoader"
+        active: AppInfo.onScreenKeyboard
+        source: Qt.resolvedUrl("components/OnScreenKeyboard.qml")
+    }
+
     Shortcut {
         sequence: "Ctrl+Q"
         context: Qt.ApplicationShortcut

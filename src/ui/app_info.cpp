@@ -18,6 +18,11 @@ QString AppInfo::version()
     return QStringLiteral(VESTRANA_VERSION);
 }
 
+bool AppInfo::onScreenKeyboard()
+{
+    return qgetenv("QT_IM_MODULE") == "qtvirtualkeyboard";
+}
+
 QString AppInfo::shortenHome(const QString &path, const QString &home)
 {
     if (home.isEmpty() || home == QLatin1String("/"))

@@ -16,6 +16,7 @@ class AppInfo : public QObject
     Q_PROPERTY(QString version READ version CONSTANT)
     Q_PROPERTY(QString preferencesFile READ preferencesFile CONSTANT)
     Q_PROPERTY(QString recordingsFolder READ recordingsFolder CONSTANT)
+    Q_PROPERTY(bool onScreenKeyboard READ onScreenKeyboard CONSTANT)
 public:
     explicit AppInfo(QObject *parent = nullptr);
 
@@ -23,6 +24,8 @@ public:
     // Paths as a person reads them: the home folder written as "~".
     static QString preferencesFile();
     static QString recordingsFolder();
+    // Whether text is typed on the app's own keyboard (chosen at start-up).
+    static bool onScreenKeyboard();
 
     static QString shortenHome(const QString &path, const QString &home);
 };

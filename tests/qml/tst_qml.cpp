@@ -12,6 +12,7 @@
 #include "fake_clock.h"
 #include "fake_preferences_store.h"
 #include "app/entries.h"
+#include "app/input_method_choice.h"
 #include "app/provider_container.h"
 #include "app/qt_translation.h"
 #include "audio/blessing_audio_handler.h"
@@ -355,6 +356,14 @@ public slots:
     }
 };
 
-QUICK_TEST_MAIN_WITH_SETUP(vestrana_qml, Setup)
+// As start-up does, the keyboard is chosen before the application object
+// exists (VESTRANA_ON_SCREEN_KEYBOARD picks it for a run).
+int main(int argc, char **argv)
+{
+    applyInputMethodChoice();
+    QTEST_SET_MAIN_SOURCE_PATH
+    Setup setup;
+    return quick_test_main_with_setup(argc, argv, "vestrana_qml", QUICK_TEST_SOURCE_DIR, &setup);
+}
 
 #include "tst_qml.moc"

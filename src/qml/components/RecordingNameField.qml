@@ -26,6 +26,8 @@ Column {
         placeholderText: "Numele înregistrării"
         maximumLength: root.maximumLength
         selectByMouse: true
+        // A name, not prose: the on-screen keyboard types it letter by letter.
+        inputMethodHints: Qt.ImhNoPredictiveText
         Material.accent: Theme.zen.accent
         color: Theme.zen.textPrimary
         Accessible.name: placeholderText

@@ -40,8 +40,10 @@ Drawer {
     padding: 0
 
     width: parent ? parent.width : 0
-    // As tall as the content, up to the whole window; beyond that the panel scrolls.
-    height: parent ? Math.min(panel.implicitHeight, parent.height) : panel.implicitHeight
+    // As tall as the content, up to the whole window; beyond that the panel
+    // scrolls. A sheet's padding (room for an on-screen keyboard) adds to it.
+    height: parent ? Math.min(panel.implicitHeight + topPadding + bottomPadding, parent.height)
+                   : panel.implicitHeight
 
     Overlay.modal: ZenScrim {}
 

@@ -29,6 +29,8 @@ Dialog {
     parent: Overlay.overlay
     anchors.centerIn: parent
     width: Math.min(parent ? parent.width - 2 * Theme.zen.spacingLg : 320, 400)
+    // Pushed up above an on-screen keyboard while one is up.
+    bottomMargin: Qt.inputMethod.visible ? Qt.inputMethod.keyboardRectangle.height + Theme.zen.spacingMd : -1
     modal: true
     focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
