@@ -78,10 +78,17 @@ int runApplication(int argc, char **argv)
     }
 
     // The input method is picked up when the application object is made.
-    applyInputMethodChoice();
+    const InputMethod inputMethod = applyInputMethodChoice();
     QGuiApplication::setApplicationName(QStringLiteral("vestrana"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Vestrana"));
+    // Qt's Wayland client warns at start that it does not support the
+    // on-screen keyboard, and then serves it all the same; QT_LOGGING_RULES
+    // still shows the warning to whoever asks for it.
+    if (inputMethod == InputMethod::OnScreen)
+        QLoggingCategory::setFilterRules(QStringLiteral("qt.qpa.wayland.warning=false"));
     QGuiApplication app(argc, argv);
+    if (inputMethod == InputMethod::OnScreen)
+        QLoggingCategory::setFilterRules(QString());
     installQtTranslation(app);
     QGuiApplication::setDesktopFileName(QStringLiteral("ro.vestrana.Vestrana"));
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/icons/vestrana.svg")));

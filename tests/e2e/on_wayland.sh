@@ -33,8 +33,9 @@ done
 # This compositor has no seat (no input devices at all), and Qt 6.4's client
 # crashes when it binds weston's text-input protocol without one; phones
 # always have a seat. Asking for a text-input version weston lacks binds none.
+# No keyboard, as on a phone: the app brings its own on-screen one.
 status=0
-QT_WAYLAND_TEXT_INPUT_PROTOCOL=zwp_text_input_v2 WAYLAND_DISPLAY=$socket VESTRANA_E2E_PLATFORM=wayland /usr/bin/python3 "$@" || status=$?
+VESTRANA_ON_SCREEN_KEYBOARD=1 QT_WAYLAND_TEXT_INPUT_PROTOCOL=zwp_text_input_v2 WAYLAND_DISPLAY=$socket VESTRANA_E2E_PLATFORM=wayland /usr/bin/python3 "$@" || status=$?
 if [ "$status" -ne 0 ]; then
     echo "--- weston log ---" >&2
     tail -n 40 "$log" >&2
