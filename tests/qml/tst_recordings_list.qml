@@ -276,4 +276,27 @@ TestCase {
         compare(tiles().filter((t) => t.isSelected).map((t) => t.recording.id), [first.id])
         compare(stack.depth, 2)
     }
+
+    // A sheet made for one opening goes with the page that made it when the
+    // page goes first (popped, or the window closed), quietly.
+    function test_sheetGoesWithItsPage_data() {
+        return [
+            { tag: "open", closeFirst: false },
+            { tag: "closing", closeFirst: true },
+        ]
+    }
+
+    function test_sheetGoesWithItsPage(data) {
+        failOnWarning(/TypeError/)
+        openScreen()
+        screen._showRecordingDialog()
+        const dialog = findChild(screen, "recordingDialog")
+        tryVerify(() => dialog.opened)
+        if (data.closeFirst)
+            findChild(dialog.contentItem, "cancelButton").Accessible.pressAction()
+        stack.pop(StackView.Immediate)
+        stack.destroy()
+        tryVerify(() => !findChild(testCase, "recordingDialog"))
+        EventLoop.settle()
+    }
 }

@@ -31,9 +31,14 @@ Page {
     }
 
     // The sheet adds what it saves to the library; the list shows it, unselected.
+    // Made for one opening, it goes when it closes. Connected to its own
+    // destroy rather than to a function that looks destroy up on it: a sheet
+    // that goes with its page (popped while the sheet closes, or the window
+    // torn down) reports closed while it is being deleted, when nothing can be
+    // looked up on it any more.
     function _showRecordingDialog() {
         const dialog = recordingDialog.createObject(root)
-        dialog.closed.connect(() => dialog.destroy())
+        dialog.closed.connect(dialog.destroy)
         dialog.open()
     }
 
@@ -50,7 +55,7 @@ Page {
 
     function _importFile(file) {
         const dialog = importDialog.createObject(root, { file: file })
-        dialog.closed.connect(() => dialog.destroy())
+        dialog.closed.connect(dialog.destroy)
         dialog.begin()
     }
 
