@@ -82,9 +82,9 @@ Item {
         anchors.right: parent.right
         anchors.rightMargin: Theme.zen.spacingXs
         anchors.verticalCenter: parent.verticalCenter
-        width: 40
-        height: 40
-        radius: 20
+        width: 44
+        height: 44
+        radius: 22
         ripple: true
         Accessible.name: "Opțiuni pentru " + root.recording.name
         onTap: menu.popup(menuButton, 0, menuButton.height)

@@ -23,6 +23,7 @@ Column {
         id: field
         objectName: "nameField"
         width: parent.width
+        height: Math.max(44, implicitHeight)
         placeholderText: "Numele înregistrării"
         maximumLength: root.maximumLength
         selectByMouse: true

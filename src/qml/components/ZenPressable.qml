@@ -24,6 +24,9 @@ Item {
     property bool selectOnArrow: false
     // The control that takes the focus when this one hides while holding it (ZenFocusGuard).
     property Item focusReplacement: null
+    // How far above and below its drawing the element answers: a slim pill
+    // keeps its look and still offers a thumb 44 px.
+    property real verticalInset: 0
 
     readonly property bool _isPressed: area.containsPress
 
@@ -60,6 +63,8 @@ Item {
     Rectangle {
         objectName: "pressTint"
         anchors.fill: parent
+        anchors.topMargin: root.verticalInset
+        anchors.bottomMargin: root.verticalInset
         radius: root.radius
         visible: root.tintWhenPressed
         // Fade the alpha only, so the tint never passes through grey.
@@ -69,6 +74,8 @@ Item {
 
     Ripple {
         anchors.fill: parent
+        anchors.topMargin: root.verticalInset
+        anchors.bottomMargin: root.verticalInset
         visible: root.ripple
         clip: visible
         clipRadius: root.radius
@@ -87,6 +94,8 @@ Item {
     // Keyboard focus mark, drawn inside the bounds so a clipping parent never cuts it.
     Rectangle {
         anchors.fill: parent
+        anchors.topMargin: root.verticalInset
+        anchors.bottomMargin: root.verticalInset
         radius: root.radius
         z: 100
         visible: root.activeFocus

@@ -32,8 +32,9 @@ Rectangle {
 
                 objectName: modelData ? "maleSegment" : "femaleSegment"
                 width: Math.max(label.implicitWidth + 2 * Theme.zen.spacingMd, 88)
-                height: root.height - 8
-                radius: height / 2
+                height: root.height
+                verticalInset: 4
+                radius: (height - 2 * verticalInset) / 2
                 arrowScope: root
                 selectOnArrow: true
                 activeFocusOnTab: isSelected || activeFocus
@@ -46,6 +47,8 @@ Rectangle {
 
                 Rectangle {
                     anchors.fill: parent
+                    anchors.topMargin: segment.verticalInset
+                    anchors.bottomMargin: segment.verticalInset
                     radius: parent.radius
                     color: segment.isSelected ? Theme.zen.accent
                                               : Qt.rgba(Theme.zen.accent.r, Theme.zen.accent.g, Theme.zen.accent.b, 0)

@@ -193,15 +193,21 @@ Page {
                     width: parent.width
                     spacing: Theme.zen.spacingXs
 
+                    // The caption beside its buttons while both fit on one line, else above them.
                     Item {
+                        id: recordingsHeader
+                        readonly property bool stacked: caption.implicitWidth + Theme.zen.spacingSm + actions.width
+                                                        > width - 2 * Theme.zen.spacingMd
                         width: parent.width
-                        implicitHeight: Math.max(caption.implicitHeight, newButton.height) + 2 * Theme.zen.spacingSm
+                        implicitHeight: stacked ? Theme.zen.spacingSm + caption.implicitHeight + actions.height
+                                                : Math.max(caption.implicitHeight, 32) + 2 * Theme.zen.spacingSm
 
                         ZenText {
                             id: caption
                             anchors.left: parent.left
                             anchors.leftMargin: Theme.zen.spacingMd
-                            anchors.verticalCenter: parent.verticalCenter
+                            y: recordingsHeader.stacked ? Theme.zen.spacingSm
+                                                        : (parent.height - height) / 2
                             text: "ÎNREGISTRĂRILE MELE"
                             role: ZenText.SmallBody
                             size: 12
@@ -210,77 +216,87 @@ Page {
                             Accessible.name: text
                         }
 
-                        // Both absent, not greyed, once the library is full.
-                        ZenPressable {
-                            id: importButton
-                            objectName: "importRecordingButton"
-                            anchors.right: newButton.left
-                            anchors.rightMargin: Theme.zen.spacingXs
-                            anchors.verticalCenter: parent.verticalCenter
-                            visible: RecordingsNotifier.canAddMore
-                            width: importText.implicitWidth + 2 * Theme.zen.spacingSm
-                            height: 32
-                            radius: height / 2
-                            pressedScale: 0.95
-                            tintWhenPressed: true
-                            Accessible.name: "Importă fișier"
-                            onTap: root._showImportChooser()
-
-                            Rectangle {
-                                anchors.fill: parent
-                                radius: parent.radius
-                                color: Qt.rgba(Theme.zen.accent.r, Theme.zen.accent.g, Theme.zen.accent.b, 0.12)
-                            }
-                            ZenText {
-                                id: importText
-                                anchors.centerIn: parent
-                                text: "Importă fișier"
-                                role: ZenText.SmallBody
-                                color: Theme.zen.accent
-                                font.weight: Font.Medium
-                                Accessible.ignored: true
-                            }
-                        }
-
-                        ZenPressable {
-                            id: newButton
-                            objectName: "newRecordingButton"
+                        // Both absent, not greyed, once the library is full. Slim
+                        // pills, each answering a thumb across 44 px.
+                        Row {
+                            id: actions
                             anchors.right: parent.right
                             anchors.rightMargin: Theme.zen.spacingMd
-                            anchors.verticalCenter: parent.verticalCenter
-                            visible: RecordingsNotifier.canAddMore
-                            width: newContent.implicitWidth + 2 * Theme.zen.spacingSm
-                            height: 32
-                            radius: height / 2
-                            pressedScale: 0.95
-                            tintWhenPressed: true
-                            Accessible.name: "+ Nou"
-                            Accessible.description: "Adaugă înregistrare nouă"
-                            onTap: root._showRecordingDialog()
+                            y: recordingsHeader.stacked ? caption.y + caption.height
+                                                        : (parent.height - height) / 2
+                            spacing: Theme.zen.spacingXs
 
-                            Rectangle {
-                                anchors.fill: parent
-                                radius: parent.radius
-                                color: Qt.rgba(Theme.zen.accent.r, Theme.zen.accent.g, Theme.zen.accent.b, 0.12)
-                            }
-                            Row {
-                                id: newContent
-                                anchors.centerIn: parent
-                                spacing: 4
-                                ZenIcon {
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    width: 16
-                                    height: 16
-                                    name: "plus"
-                                    color: Theme.zen.accent
+                            ZenPressable {
+                                id: importButton
+                                objectName: "importRecordingButton"
+                                visible: RecordingsNotifier.canAddMore
+                                width: importText.implicitWidth + 2 * Theme.zen.spacingSm
+                                height: 44
+                                verticalInset: 6
+                                radius: 16
+                                pressedScale: 0.95
+                                tintWhenPressed: true
+                                Accessible.name: "Importă fișier"
+                                onTap: root._showImportChooser()
+
+                                Rectangle {
+                                    anchors.fill: parent
+                                    anchors.topMargin: parent.verticalInset
+                                    anchors.bottomMargin: parent.verticalInset
+                                    radius: parent.radius
+                                    color: Qt.rgba(Theme.zen.accent.r, Theme.zen.accent.g, Theme.zen.accent.b, 0.12)
                                 }
                                 ZenText {
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    text: "Nou"
+                                    id: importText
+                                    anchors.centerIn: parent
+                                    text: "Importă fișier"
                                     role: ZenText.SmallBody
                                     color: Theme.zen.accent
                                     font.weight: Font.Medium
                                     Accessible.ignored: true
+                                }
+                            }
+
+                            ZenPressable {
+                                id: newButton
+                                objectName: "newRecordingButton"
+                                visible: RecordingsNotifier.canAddMore
+                                width: newContent.implicitWidth + 2 * Theme.zen.spacingSm
+                                height: 44
+                                verticalInset: 6
+                                radius: 16
+                                pressedScale: 0.95
+                                tintWhenPressed: true
+                                Accessible.name: "+ Nou"
+                                Accessible.description: "Adaugă înregistrare nouă"
+                                onTap: root._showRecordingDialog()
+
+                                Rectangle {
+                                    anchors.fill: parent
+                                    anchors.topMargin: parent.verticalInset
+                                    anchors.bottomMargin: parent.verticalInset
+                                    radius: parent.radius
+                                    color: Qt.rgba(Theme.zen.accent.r, Theme.zen.accent.g, Theme.zen.accent.b, 0.12)
+                                }
+                                Row {
+                                    id: newContent
+                                    anchors.centerIn: parent
+                                    spacing: 4
+                                    ZenIcon {
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        width: 16
+                                        height: 16
+                                        name: "plus"
+                                        color: Theme.zen.accent
+                                    }
+                                    ZenText {
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        text: "Nou"
+                                        role: ZenText.SmallBody
+                                        color: Theme.zen.accent
+                                        font.weight: Font.Medium
+                                        Accessible.ignored: true
+                                    }
                                 }
                             }
                         }
