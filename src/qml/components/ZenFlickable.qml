@@ -9,7 +9,13 @@ Flickable {
     contentWidth: width
     boundsBehavior: Flickable.StopAtBounds
     clip: true
-    ScrollIndicator.vertical: ScrollIndicator { Accessible.ignored: true }
+    // Shown for as long as there is more to scroll to, not only while moving:
+    // on a small screen it is what tells that the page goes on.
+    ScrollBar.vertical: ScrollBar {
+        interactive: false
+        policy: root.contentHeight > root.height + 1 ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+        Accessible.ignored: true
+    }
 
     function reveal(item) {
         if (!item || !_contains(item))
