@@ -97,11 +97,15 @@ Page {
         }
     }
 
+    // The label and its figures on one line while they fit, else the figures on a line of their own.
     component TotalLine: Item {
+        id: totalLine
         property string label
         property string value
+        readonly property bool stacked: totalLabel.implicitWidth + Theme.zen.spacingSm + totalValue.implicitWidth > width
         width: parent ? parent.width : 0
-        implicitHeight: Math.max(totalLabel.implicitHeight, totalValue.implicitHeight)
+        implicitHeight: stacked ? totalLabel.implicitHeight + totalValue.implicitHeight
+                                : Math.max(totalLabel.implicitHeight, totalValue.implicitHeight)
         Accessible.role: Accessible.StaticText
         Accessible.name: label + ": " + value
         ZenText {
@@ -113,12 +117,12 @@ Page {
         }
         ZenText {
             id: totalValue
-            anchors.right: parent.right
-            anchors.left: totalLabel.right
-            anchors.leftMargin: Theme.zen.spacingSm
-            horizontalAlignment: Text.AlignRight
+            x: totalLine.stacked ? 0 : parent.width - width
+            y: totalLine.stacked ? totalLabel.implicitHeight : 0
+            width: Math.min(implicitWidth, parent.width)
+            horizontalAlignment: totalLine.stacked ? Text.AlignLeft : Text.AlignRight
             text: parent.value
-            elide: Text.ElideLeft
+            wrapMode: Text.Wrap
             Accessible.ignored: true
         }
     }
@@ -134,7 +138,15 @@ Page {
         boundsBehavior: Flickable.StopAtBounds
         spacing: Theme.zen.spacingSm
         model: root.empty ? null : Journal.sessions
-        ScrollBar.vertical: ScrollBar {}
+        // Always there while the list goes on below (a small screen shows only
+        // its top), in the page's margin beside the cards rather than on them.
+        ScrollBar.vertical: ScrollBar {
+            parent: list.parent
+            anchors.top: list.top
+            anchors.bottom: list.bottom
+            x: list.x + list.width + (root.width - list.x - list.width - width) / 2
+            policy: list.contentHeight > list.height + 1 ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+        }
 
         header: Column {
             width: list.width
@@ -184,7 +196,10 @@ Page {
                 objectName: "journalSummary"
                 visible: !root.empty
                 width: parent.width
-                spacing: root.gap
+                // Tighter than the page's gap: the totals take two lines each where
+                // their figures do not fit beside the label, and the first sessions
+                // stay in view.
+                spacing: Theme.zen.spacingMd
                 readonly property var summary: Journal.summary
 
                 Row {
@@ -301,12 +316,17 @@ Page {
                         width: parent.width
                         text: entry.model.dateText + ", " + entry.model.timeText
                         role: ZenText.SmallBody
+                        // Two lines on a narrow screen rather than a cut.
+                        wrapMode: Text.Wrap
+                        maximumLineCount: 2
                         elide: Text.ElideRight
                         Accessible.ignored: true
                     }
                     ZenText {
                         width: parent.width
                         text: entry.model.formulaText
+                        wrapMode: Text.Wrap
+                        maximumLineCount: 2
                         elide: Text.ElideRight
                         Accessible.ignored: true
                     }
@@ -315,6 +335,8 @@ Page {
                         text: entry.model.repetitionsText + " · " + entry.model.playedText + " · " + entry.model.outcomeText
                         role: ZenText.SmallBody
                         color: entry.model.outcome === "completed" ? Theme.zen.success : Theme.zen.textSecondary
+                        wrapMode: Text.Wrap
+                        maximumLineCount: 2
                         elide: Text.ElideRight
                         Accessible.ignored: true
                     }
@@ -328,9 +350,9 @@ Page {
                 anchors.right: parent.right
                 anchors.rightMargin: Theme.zen.spacingXs
                 anchors.verticalCenter: parent.verticalCenter
-                width: 40
-                height: 40
-                radius: 20
+                width: 44
+                height: 44
+                radius: 22
                 ripple: true
                 Accessible.name: "Șterge sesiunea din " + entry.model.dateText + ", " + entry.model.timeText
                 onTap: deleteDialog.openFor(entry.model.entryId, entry.model.accessibleName)
