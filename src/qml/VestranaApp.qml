@@ -11,8 +11,9 @@ ApplicationWindow {
     // Phone-like portrait proportions.
     width: 420
     height: 820
+    // Down to a phone held sideways (720×360) or a small one upright (320×568).
     minimumWidth: 280
-    minimumHeight: 480
+    minimumHeight: 360
     // Shown by start-up once its size and place are restored.
     visible: false
     color: Theme.zen.background

@@ -41,8 +41,12 @@ Page {
 
     // Layout classes from the space the body gets inside the side margins.
     // A wide desktop window keeps a phone-like column in its middle.
-    readonly property real bodyWidth: Math.min(width - 2 * Theme.zen.spacingLg, 560)
+    // A window wider than tall and short (a phone held sideways) puts the
+    // session's buttons beside the content instead of under it.
+    readonly property bool landscape: width > height && height > 0 && height < 560
     readonly property bool compact: height > 0 && height < 750
+    readonly property real playSize: compact ? 80 : 100
+    readonly property real bodyWidth: Math.min(width - 2 * Theme.zen.spacingLg, 560)
     readonly property bool narrow: bodyWidth < 340
     readonly property real gap: compact ? Theme.zen.spacingMd : Theme.zen.spacingLg
 
@@ -195,7 +199,16 @@ Page {
 
     // The mix, from the idle view and during a session. Above the views, which
     // span the whole page and would otherwise take its clicks.
+    // The title, centred on the page, would run into the corner buttons: it starts below them.
+    readonly property real _cornerLeft: soundButton.x
+    function _titleTop(titleWidth, padding) {
+        // A pixel of rounding is no collision: the desktop's title just clears them.
+        return (width + titleWidth) / 2 > _cornerLeft + 1 && !landscape
+               ? Math.max(padding, soundButton.y + soundButton.height) : padding
+    }
+
     ZenPressable {
+        id: soundButton
         objectName: "soundButton"
         z: 1
         visible: root.view === HomeScreen.Idle || root.view === HomeScreen.Playback
@@ -239,16 +252,19 @@ Page {
         }
     }
 
-    ColumnLayout {
+    // Upright, the set-up over the play button; held sideways, side by side.
+    // The scrolling area spans the page, so its scroll bar runs along the
+    // window's edge and not over the set-up.
+    GridLayout {
         id: idleView
         objectName: "idleView"
         visible: root.view === HomeScreen.Idle
-        anchors.top: parent.top
-        anchors.bottom: parent.bottom
-        anchors.horizontalCenter: parent.horizontalCenter
-        width: root.bodyWidth
+        anchors.fill: parent
+        anchors.rightMargin: root.landscape ? Theme.zen.spacingLg : 0
         anchors.bottomMargin: root.compact ? Theme.zen.spacingLg : Theme.zen.spacingXl
-        spacing: root.gap
+        columns: root.landscape ? 2 : 1
+        rowSpacing: root.gap
+        columnSpacing: root.gap
 
         ZenFlickable {
             id: scroller
@@ -261,14 +277,18 @@ Page {
                 id: idle
                 // The width the layout gives the scroller, known before the
                 // layout's first pass: the texts are laid out once, not twice.
-                width: idleView.width
+                width: root.landscape ? Math.min(idleView.width - root.playSize - root.gap - 2 * Theme.zen.spacingLg, 560)
+                                      : root.bodyWidth
+                x: (scroller.width - width) / 2
                 // Centred in the space above the play button while it fits.
                 y: Math.max(0, (scroller.height - implicitHeight) / 2)
-                topPadding: root.compact ? Theme.zen.spacingMd : Theme.zen.spacingXl
+                topPadding: root._titleTop(header.contentWidth,
+                                           root.compact ? Theme.zen.spacingMd : Theme.zen.spacingXl)
                 bottomPadding: Theme.zen.spacingSm
                 spacing: root.gap
 
                 AppHeader {
+                    id: header
                     objectName: "header"
                     width: parent.width
                     narrow: root.narrow
@@ -338,14 +358,15 @@ Page {
         ZenPlayButton {
             id: idlePlayButton
             objectName: "playButton"
-            Layout.alignment: Qt.AlignHCenter
-            size: root.compact ? 80 : 100
+            Layout.alignment: Qt.AlignCenter
+            size: root.playSize
             onPressed: root._handlePlayTap()
         }
 
         ZenSoundFailureLine {
             objectName: "idleFailureLine"
             Layout.fillWidth: true
+            Layout.columnSpan: idleView.columns
             visible: root._soundFailed && !root._failureAnswered
             retryLabel: idlePlayButton.Accessible.name
         }

@@ -4,17 +4,22 @@ import Vestrana
 
 // The home page's view of a running session: the counter, what is being
 // spoken, the progress, and stop and pause. Loaded when a session starts, so
-// start-up does not load the types only a session shows.
-ColumnLayout {
+// start-up does not load the types only a session shows. Held sideways, the
+// buttons stand beside the session and the title gives its room to the text.
+GridLayout {
     id: view
 
     required property HomeScreen home
     readonly property Item primary: pauseButton
 
-    spacing: view.home.gap
+    columns: home.landscape ? 2 : 1
+    rowSpacing: view.home.gap
+    columnSpacing: view.home.gap
 
     AppHeader {
         objectName: "playbackHeader"
+        visible: !view.home.landscape
+        Layout.columnSpan: view.columns
         Layout.fillWidth: true
         narrow: view.home.narrow
         topPadding: view.home.compact ? Theme.zen.spacingMd : Theme.zen.spacingXl
@@ -58,13 +63,15 @@ ColumnLayout {
         }
     }
 
-    Row {
-        Layout.alignment: Qt.AlignHCenter
+    Grid {
+        Layout.alignment: Qt.AlignCenter
+        columns: view.home.landscape ? 1 : 2
         spacing: view.home.compact ? Theme.zen.spacingLg : Theme.zen.spacingXl
+        horizontalItemAlignment: Grid.AlignHCenter
+        verticalItemAlignment: Grid.AlignVCenter
 
         ZenStopButton {
             objectName: "stopButton"
-            anchors.verticalCenter: parent.verticalCenter
             size: view.home.compact ? 48 : 56
             onPressed: view.home._handleStopTap()
         }
@@ -72,13 +79,14 @@ ColumnLayout {
         ZenPlayButton {
             id: pauseButton
             objectName: "pauseButton"
-            size: view.home.compact ? 80 : 100
+            size: view.home.playSize
             onPressed: view.home._handlePlayPauseTap()
         }
     }
 
     ZenSoundFailureLine {
         objectName: "playbackFailureLine"
+        Layout.columnSpan: view.columns
         Layout.fillWidth: true
         visible: view.home._soundFailed
         retryLabel: pauseButton.Accessible.name
