@@ -45,6 +45,13 @@ namespace vestrana {
 // stop()       unless already idle: at once stateChanged{false, Idle}; the
 //              source is dropped, position is 0.
 // setVolume(v) no event; applies to the sound from then on.
+// setMediaName(name) no event; what the system's mixer shows for the sound
+//              from then on.
+// The audio server asking the sound to fall silent for a while (a call
+// begins), and letting it go again (the call ends): interruptionChanged(true),
+// later interruptionChanged(false). The player plays on as it was told (the
+// server keeps it muted meanwhile); pausing and resuming is the owner's call.
+// Only reported while the player's output is open.
 //
 // stateChanged is only emitted when the state differs from the previous one;
 // a new listener reads state() for the current one. Failures while a source
@@ -84,6 +91,7 @@ public:
     virtual void load(const QString &source, LoadDone done) = 0;
     // 0.0 silent, 1.0 as recorded, up to 3.0 louder (a limiter keeps it clean).
     virtual void setVolume(double volume) = 0;
+    virtual void setMediaName(const QString &name) = 0;
     virtual void play() = 0;
     virtual void pause() = 0;
     virtual void stop() = 0;
@@ -100,6 +108,7 @@ signals:
     void positionChanged(std::chrono::microseconds position);
     void stateChanged(vestrana::AudioPlayer::State state);
     void errorOccurred(const QString &message);
+    void interruptionChanged(bool interrupted);
 };
 
 } // namespace vestrana

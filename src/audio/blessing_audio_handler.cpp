@@ -40,6 +40,7 @@ BlessingAudioHandler::BlessingAudioHandler(std::unique_ptr<AudioPlayer> player, 
     _initializePositionListener();
     connect(_player.get(), &AudioPlayer::stateChanged, this, &BlessingAudioHandler::onPlayerState);
     connect(_player.get(), &AudioPlayer::errorOccurred, this, &BlessingAudioHandler::onPlayerError);
+    connect(_player.get(), &AudioPlayer::interruptionChanged, this, &BlessingAudioHandler::onInterruption);
 }
 
 BlessingAudioHandler::~BlessingAudioHandler()
@@ -65,6 +66,7 @@ void BlessingAudioHandler::startSession(const SessionConfig &config, const std::
     m_loading = false;
     m_failed = false;
     m_holdPaused = false;
+    m_pausedByCall = false;
     qCInfo(lcHandler).noquote() << QStringLiteral("Starting session: %1 cycles, duration: %2s, recording: %3")
                                        .arg(config.repetitions)
                                        .arg(wholeSeconds(config.cycleDuration))
@@ -107,6 +109,9 @@ void BlessingAudioHandler::runStep(qsizetype index)
         _totalDuration = step.publishedLength(result.duration);
         m_stepLength = result.duration.value_or(_totalDuration);
         m_positionRule = step.position;
+        // Named before it sounds, so the mixer never shows the last step's name.
+        _player->setMediaName(
+            nowPlaying(PlaybackState{.phase = step.phase}, m_session->config, m_session->recording).title);
         // A pause pressed while this step loaded holds it: loaded, not played.
         const bool held = std::exchange(m_holdPaused, false);
         if (!held) {
@@ -216,7 +221,38 @@ void BlessingAudioHandler::_transitionToComplete()
     _currentCycle = 0;
 }
 
+void BlessingAudioHandler::onInterruption(bool interrupted)
+{
+    if (interrupted) {
+        // Only what sounds is paused: a session the user paused, or one held
+        // by a failure, already waits for the user.
+        const bool sounding = m_loading ? !m_holdPaused : _player->playing();
+        if (!m_running || m_failed || m_pausedByCall || !sounding)
+            return;
+        qCInfo(lcHandler) << "Audio interrupted (a call): pausing";
+        m_pausedByCall = true;
+        pause();
+        return;
+    }
+    if (!std::exchange(m_pausedByCall, false) || !m_running || m_failed)
+        return;
+    qCInfo(lcHandler) << "Audio interruption over: resuming";
+    resume();
+}
+
 void BlessingAudioHandler::pausePlayback()
+{
+    m_pausedByCall = false;
+    pause();
+}
+
+void BlessingAudioHandler::resumePlayback()
+{
+    m_pausedByCall = false;
+    resume();
+}
+
+void BlessingAudioHandler::pause()
 {
     if (m_loading)
         m_holdPaused = true;
@@ -233,7 +269,7 @@ void BlessingAudioHandler::pausePlayback()
     qCInfo(lcHandler) << "Playback paused";
 }
 
-void BlessingAudioHandler::resumePlayback()
+void BlessingAudioHandler::resume()
 {
     if (m_failed && m_running && m_stepIndex >= 0 && !m_loading) {
         qCInfo(lcHandler) << "Retrying the step after a failure";
@@ -268,6 +304,7 @@ void BlessingAudioHandler::setMix(const SoundMix &mix)
 void BlessingAudioHandler::stopPlayback()
 {
     ++m_generation;
+    m_pausedByCall = false;
     {
         const Commanding commanding(m_commanding);
         _player->stop();

@@ -28,6 +28,9 @@ public:
     BlessingAudioHandler(std::unique_ptr<AudioPlayer> player, std::shared_ptr<Clock> clock, QObject *parent = nullptr);
     ~BlessingAudioHandler() override;
 
+    // The user's commands. A session paused by a call (the audio server's
+    // interruption) goes on by itself when the call ends, unless one of these
+    // came meanwhile: then it stays as the user left it.
     void startSession(const SessionConfig &config, const std::optional<CustomRecording> &recording = std::nullopt);
     void pausePlayback();
     void resumePlayback();
@@ -67,6 +70,9 @@ private:
     void _initializePositionListener();
     void onPlayerState(AudioPlayer::State state);
     void onPlayerError(const QString &error);
+    void onInterruption(bool interrupted);
+    void pause();
+    void resume();
     QString currentFailurePrefix() const;
 
     struct EmitArgs {
@@ -118,6 +124,7 @@ private:
     int m_commanding = 0;      // inside pause/resume/stop/complete
     bool m_failed = false;     // the session is held by a failure
     bool m_holdPaused = false; // paused while a step loads: it stays paused once loaded
+    bool m_pausedByCall = false; // paused by an interruption, to resume when it ends
     quint64 m_loadSequence = 0;
     QString m_failureMessage;
     PlaybackState m_lastPublished;

@@ -18,9 +18,11 @@ void DeferredAudioPlayer::load(const QString &source, LoadDone done)
     if (!m_real) {
         m_real = m_factory();
         m_real->setVolume(m_volume);
+        m_real->setMediaName(m_mediaName);
         connect(m_real.get(), &AudioPlayer::positionChanged, this, &AudioPlayer::positionChanged);
         connect(m_real.get(), &AudioPlayer::stateChanged, this, &AudioPlayer::stateChanged);
         connect(m_real.get(), &AudioPlayer::errorOccurred, this, &AudioPlayer::errorOccurred);
+        connect(m_real.get(), &AudioPlayer::interruptionChanged, this, &AudioPlayer::interruptionChanged);
     }
     m_real->load(source, std::move(done));
 }
@@ -31,6 +33,14 @@ void DeferredAudioPlayer::setVolume(double volume)
         m_real->setVolume(volume);
     else if (std::isfinite(volume))
         m_volume = std::clamp(volume, 0.0, 3.0);
+}
+
+void DeferredAudioPlayer::setMediaName(const QString &name)
+{
+    if (m_real)
+        m_real->setMediaName(name);
+    else
+        m_mediaName = name;
 }
 
 // Before the first load nothing is loaded, so these do what an idle player does: nothing.

@@ -21,6 +21,7 @@ public:
 
     void load(const QString &source, LoadDone done) override;
     void setVolume(double volume) override;
+    void setMediaName(const QString &name) override;
     void play() override;
     void pause() override;
     void stop() override;
@@ -36,6 +37,7 @@ private:
     Factory m_factory;
     std::unique_ptr<AudioPlayer> m_real;
     double m_volume = 1.0;
+    QString m_mediaName;
 };
 
 } // namespace vestrana

@@ -47,6 +47,7 @@ public:
             Qt::QueuedConnection);
     }
     void setVolume(double volume) override { m_volume = volume; }
+    void setMediaName(const QString &) override {}
     void play() override {}
     void pause() override {}
     void stop() override

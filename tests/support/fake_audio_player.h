@@ -21,6 +21,11 @@ public:
         m_volume = volume;
         volumes.append(volume);
     }
+    void setMediaName(const QString &name) override
+    {
+        if (mediaNames.isEmpty() || mediaNames.last() != name)
+            mediaNames.append(name);
+    }
     void play() override;
     void pause() override;
     void stop() override;
@@ -34,6 +39,8 @@ public:
     void emitPosition(std::chrono::microseconds p);
     // The output goes away under a playing source, as the real player reports it.
     void loseOutput(const QString &error);
+    // The audio server asks the sound to fall silent (a call), or lets it go.
+    void interrupt(bool interrupted) { emit interruptionChanged(interrupted); }
     // A damaged stretch ends the source early: an error, then the usual completion.
     void failDecoding(const QString &error);
     // When set, every play() starts and then fails on the next turn of the
@@ -44,6 +51,7 @@ public:
     QHash<QString, QString> failingSources;                          // source -> error text
     QStringList loads;
     QList<double> volumes;
+    QStringList mediaNames; // each change of the name the mixer shows
     int playCalls = 0;
     // When set, loads wait for finishLoads() instead of finishing on their own.
     bool holdLoads = false;

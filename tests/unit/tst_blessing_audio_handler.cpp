@@ -2,6 +2,7 @@
 #include "fake_audio_player.h"
 #include "fake_clock.h"
 #include "core/formula.h"
+#include "core/now_playing.h"
 #include "audio/blessing_audio_handler.h"
 
 #include <QSet>
@@ -431,6 +432,137 @@ private slots:
         QCOMPARE(states.last().phase, atStart ? Phase::Music : Phase::Bell);
         QVERIFY(states.last().isPlaying);
         QVERIFY(fake->playing());
+    }
+
+    // A call (the server's interruption) pauses the session as the user's
+    // pause would; its end resumes it, unless the user took over meanwhile.
+    void callsPauseAndResume_data()
+    {
+        QTest::addColumn<QStringList>("during");
+        QTest::addColumn<bool>("playsAfter");
+        QTest::newRow("left alone") << QStringList{} << true;
+        QTest::newRow("user pauses") << QStringList{u"pause"_qs} << false;
+        QTest::newRow("user resumes") << QStringList{u"resume"_qs} << true;
+        QTest::newRow("user resumes, then pauses") << QStringList{u"resume"_qs, u"pause"_qs} << false;
+        QTest::newRow("user stops") << QStringList{u"stop"_qs} << false;
+        QTest::newRow("user stops, starts anew") << QStringList{u"stop"_qs, u"start"_qs} << true;
+        QTest::newRow("interrupted twice") << QStringList{u"interrupt"_qs} << true;
+    }
+
+    void callsPauseAndResume()
+    {
+        QFETCH(QStringList, during);
+        QFETCH(bool, playsAfter);
+        const SessionConfig config{.cycleDuration = 60s, .repetitions = 2};
+        handler->startSession(config, std::nullopt);
+        settle();
+        fake->emitPosition(20s);
+        clock->advance(1000ms);
+        settle();
+        QVERIFY(states.last().isPlaying);
+
+        fake->interrupt(true);
+        settle();
+        QVERIFY(!fake->playing());
+        QVERIFY(!states.last().isPlaying);
+        QCOMPARE(states.last().phase, Phase::Music);
+        QCOMPARE(states.last().position, 20s);
+        QCOMPARE(states.last().errorMessage, std::nullopt);
+        QVERIFY(!desktop->mediaPlaybackState().playing);
+        QVERIFY(desktop->mediaPlaybackState().controls.contains(MediaControl::Play));
+
+        for (const QString &action : during) {
+            if (action == u"pause")
+                handler->pausePlayback();
+            else if (action == u"resume")
+                handler->resumePlayback();
+            else if (action == u"stop")
+                handler->stopPlayback();
+            else if (action == u"start")
+                handler->startSession(config, std::nullopt);
+            else if (action == u"interrupt")
+                fake->interrupt(true);
+            settle();
+        }
+        const qsizetype before = states.size();
+        const int playsBefore = fake->playCalls;
+        fake->interrupt(false);
+        settle();
+        QCOMPARE(fake->playing(), playsAfter);
+        QCOMPARE(states.last().isPlaying, playsAfter);
+        QCOMPARE(desktop->mediaPlaybackState().playing, playsAfter);
+        if (during.isEmpty() || during == QStringList{u"interrupt"_qs}) {
+            // Resumed where it was, with one new state.
+            QCOMPARE(states.size(), before + 1);
+            QCOMPARE(states.last().phase, Phase::Music);
+            QCOMPARE(states.last().position, 20s);
+            QCOMPARE(fake->playCalls, playsBefore + 1);
+        } else {
+            // The user's choice stands: nothing new is played or published.
+            QCOMPARE(states.size(), before);
+            QCOMPARE(fake->playCalls, playsBefore);
+        }
+        if (during.contains(u"stop"_qs) && !during.contains(u"start"_qs))
+            QCOMPARE(states.last(), PlaybackState::idle());
+
+        // A later end of a call changes nothing either.
+        fake->interrupt(false);
+        settle();
+        QCOMPARE(fake->playing(), playsAfter);
+    }
+
+    // A call begins as a step loads, before the session has paused, or while
+    // it is held by a failure: only what sounds is paused, and resumed.
+    void callsAroundOtherPauses()
+    {
+        // Paused by the user before the call: it stays paused after it.
+        handler->startSession({.repetitions = 2}, std::nullopt);
+        settle();
+        handler->pausePlayback();
+        fake->interrupt(true);
+        fake->interrupt(false);
+        settle();
+        QVERIFY(!fake->playing());
+        QVERIFY(!states.last().isPlaying);
+
+        // Between two steps: the next one loads held, and plays when the call ends.
+        handler->resumePlayback();
+        settle();
+        fake->holdLoads = true;
+        fake->complete();
+        fake->interrupt(true);
+        fake->finishLoads();
+        settle();
+        QCOMPARE(states.last().currentCycle, 2);
+        QVERIFY(!states.last().isPlaying);
+        QVERIFY(!fake->playing());
+        fake->interrupt(false);
+        settle();
+        QVERIFY(fake->playing());
+        QVERIFY(states.last().isPlaying);
+
+        // Held by a failure: the end of the call does not retry the step.
+        fake->loseOutput(u"gone"_qs);
+        settle();
+        QVERIFY(states.last().errorMessage);
+        const int plays = fake->playCalls;
+        fake->interrupt(true);
+        fake->interrupt(false);
+        settle();
+        QCOMPARE(fake->playCalls, plays);
+        QCOMPARE(fake->loads.size(), 2);
+        QVERIFY(!states.last().isPlaying);
+    }
+
+    // The mixer is told what plays, each step before it sounds.
+    void mediaNameFollowsTheSteps()
+    {
+        handler->startSession({.formulaId = u"formula1"_qs, .bellEnabled = true, .thanksgivingFormulaEnabled = true},
+                              std::nullopt);
+        playThrough();
+        const QString formula = configuredFormulaName({.formulaId = u"formula1"_qs})->simplified();
+        QCOMPARE(fake->mediaNames, (QStringList{formula, u"Muzică de binecuvântare"_qs, u"Gong"_qs,
+                                                u"Formula de mulțumire"_qs}));
     }
 
     void recordings()

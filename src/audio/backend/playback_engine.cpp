@@ -126,6 +126,12 @@ void PlaybackEngine::setVolume(double volume)
     m_output.rewrite(m_buffer.data(), m_pipeline.written() - first);
 }
 
+void PlaybackEngine::setMediaName(const QString &name)
+{
+    PulseOutput::Locker lock(m_output);
+    m_output.setMediaName(name.toUtf8());
+}
+
 PlaybackEngine::microseconds PlaybackEngine::position(quint64 generation) const
 {
     QMutexLocker snapshot(&m_snapshotMutex);
@@ -231,6 +237,11 @@ void PlaybackEngine::outputFailed(const QString &error)
     m_playing = false;
     m_pipeline.setPlaying(false);
     m_events.failed(m_generation, error, durationOf(m_pipeline.sourcePosition(m_lastHeard)));
+}
+
+void PlaybackEngine::outputInterrupted(bool interrupted)
+{
+    m_events.interrupted(interrupted);
 }
 
 } // namespace vestrana

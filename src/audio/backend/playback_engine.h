@@ -33,6 +33,8 @@ public:
         std::function<void(quint64 generation, const QString &error, microseconds position)> failed;
         // The source ended early on a decoding failure (completion follows).
         std::function<void(quint64 generation, const QString &error)> sourceFailed;
+        // The server asks the output to fall silent (a call), or lets it go.
+        std::function<void(bool interrupted)> interrupted;
     };
 
     explicit PlaybackEngine(Events events);
@@ -47,6 +49,7 @@ public:
     microseconds pause();
     void stop();
     void setVolume(double volume);
+    void setMediaName(const QString &name);
     // The heard position within the source of `generation`, as of the audio
     // thread's last look (at most one position report old, ~200 ms).
     microseconds position(quint64 generation) const;
@@ -57,6 +60,7 @@ private:
     void outputWritable() override;
     void outputTimer() override;
     void outputFailed(const QString &error) override;
+    void outputInterrupted(bool interrupted) override;
 
     qint64 heard();
     void fill();

@@ -1,8 +1,10 @@
 #include "audio/backend/pulse_output.h"
 
-#include <QCoreApplication>
+#include "audio/backend/pulse_properties.h"
+
 #include <QLoggingCategory>
 #include <pulse/pulseaudio.h>
+#include <cstring>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -97,9 +99,7 @@ void PulseOutput::connect()
     if (m_context)
         return; // under way or ready
     reap();
-    pa_proplist *props = pa_proplist_new();
-    const QByteArray name = QCoreApplication::applicationName().toUtf8();
-    pa_proplist_sets(props, PA_PROP_APPLICATION_NAME, name.isEmpty() ? "Vestrana" : name.constData());
+    pa_proplist *props = newAppProplist();
     m_context = pa_context_new_with_proplist(m_api, nullptr, props);
     pa_proplist_free(props);
     if (!m_context) {
@@ -204,9 +204,9 @@ void PulseOutput::createStream()
 {
     m_openPending = false;
     const pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, uint32_t(sampleRate), uint8_t(channelCount)};
-    pa_proplist *props = pa_proplist_new();
-    pa_proplist_sets(props, PA_PROP_MEDIA_ROLE, "music");
-    m_stream = pa_stream_new_with_proplist(m_context, "Playback", &spec, nullptr, props);
+    m_streamMediaName = m_mediaName.isEmpty() ? QByteArrayLiteral("Vestrana") : m_mediaName;
+    pa_proplist *props = newStreamProplist("music", m_streamMediaName.constData());
+    m_stream = pa_stream_new_with_proplist(m_context, m_streamMediaName.constData(), &spec, nullptr, props);
     pa_proplist_free(props);
     if (!m_stream) {
         m_listener->outputFailed(QStringLiteral("cannot create an audio stream: %1").arg(contextError(m_context)));
@@ -221,6 +221,7 @@ void PulseOutput::createStream()
     pa_stream_set_state_callback(m_stream, streamStateChanged, this);
     pa_stream_set_write_callback(m_stream, streamWritable, this);
     pa_stream_set_underflow_callback(m_stream, streamDrained, this);
+    pa_stream_set_event_callback(m_stream, streamEvent, this);
 
     pa_buffer_attr attr;
     attr.maxlength = uint32_t(-1);
@@ -246,6 +247,7 @@ void PulseOutput::streamStateChanged(pa_stream *stream, void *self)
     case PA_STREAM_READY:
         output->m_streamReady = true;
         qCDebug(lcOutput) << "Audio output opened on" << pa_stream_get_device_name(stream);
+        output->applyMediaName(); // renamed while it opened
         output->m_listener->outputStarted();
         break;
     case PA_STREAM_FAILED: {
@@ -278,6 +280,37 @@ void PulseOutput::streamDrained(pa_stream *stream, void *self)
     output->m_sinceDrain.start();
 }
 
+void PulseOutput::streamEvent(pa_stream *stream, const char *name, pa_proplist *, void *self)
+{
+    auto *output = static_cast<PulseOutput *>(self);
+    if (stream != output->m_stream || !name)
+        return;
+    if (strcmp(name, PA_STREAM_EVENT_REQUEST_CORK) == 0)
+        output->m_listener->outputInterrupted(true);
+    else if (strcmp(name, PA_STREAM_EVENT_REQUEST_UNCORK) == 0)
+        output->m_listener->outputInterrupted(false);
+}
+
+void PulseOutput::setMediaName(const QByteArray &name)
+{
+    m_mediaName = name;
+    applyMediaName();
+}
+
+void PulseOutput::applyMediaName()
+{
+    if (!isRunning() || m_mediaName.isEmpty() || m_mediaName == m_streamMediaName)
+        return;
+    m_streamMediaName = m_mediaName;
+    pa_proplist *props = pa_proplist_new();
+    pa_proplist_sets(props, PA_PROP_MEDIA_NAME, m_mediaName.constData());
+    if (pa_operation *op = pa_stream_proplist_update(m_stream, PA_UPDATE_REPLACE, props, nullptr, nullptr))
+        pa_operation_unref(op);
+    else
+        qCWarning(lcOutput).noquote() << "Renaming the audio output failed:" << contextError(m_context);
+    pa_proplist_free(props);
+}
+
 void PulseOutput::close()
 {
     m_openPending = false;
@@ -291,6 +324,7 @@ void PulseOutput::dropStream()
     pa_stream_set_state_callback(m_stream, nullptr, nullptr);
     pa_stream_set_write_callback(m_stream, nullptr, nullptr);
     pa_stream_set_underflow_callback(m_stream, nullptr, nullptr);
+    pa_stream_set_event_callback(m_stream, nullptr, nullptr);
     if (m_streamReady)
         pa_stream_disconnect(m_stream);
     m_deadStreams.push_back(m_stream);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QElapsedTimer>
 #include <QString>
 #include <vector>
@@ -10,6 +11,7 @@ struct pa_threaded_mainloop;
 struct pa_time_event;
 struct pa_mainloop_api;
 struct pa_sink_info;
+struct pa_proplist;
 
 namespace vestrana {
 
@@ -42,6 +44,9 @@ public:
         virtual void outputTimer() = 0;
         // The stream failed or the connection was lost; the stream is closed.
         virtual void outputFailed(const QString &error) = 0;
+        // The server asks the stream to fall silent (a call begins; it mutes
+        // the stream meanwhile), or lets it go again.
+        virtual void outputInterrupted(bool interrupted) = 0;
     };
 
     class Locker
@@ -72,6 +77,8 @@ public:
     bool isOpen() const { return m_stream != nullptr; }
     bool isRunning() const { return m_stream && m_streamReady; }
     void setCorked(bool corked);
+    // What the mixer shows the stream playing, now and in the streams to come.
+    void setMediaName(const QByteArray &name);
     bool isCorked() const { return m_corked; }
 
     // What can be written now: what the server asked for, or, when the
@@ -98,6 +105,7 @@ private:
     static void streamStateChanged(pa_stream *stream, void *self);
     static void streamWritable(pa_stream *stream, size_t bytes, void *self);
     static void streamDrained(pa_stream *stream, void *self);
+    static void streamEvent(pa_stream *stream, const char *name, pa_proplist *props, void *self);
     static void sinkInfo(pa_context *context, const pa_sink_info *info, int eol, void *self);
     static void timingUpdated(pa_stream *stream, int success, void *self);
     static void timerFired(pa_mainloop_api *api, pa_time_event *event, const struct timeval *tv, void *self);
@@ -108,6 +116,7 @@ private:
     void dropStream();
     void dropContext();
     void reap();
+    void applyMediaName();
 
     Listener *m_listener;
     pa_threaded_mainloop *m_loop = nullptr;
@@ -117,6 +126,8 @@ private:
     pa_stream *m_stream = nullptr;
     bool m_streamReady = false;
     bool m_corked = false;
+    QByteArray m_mediaName;
+    QByteArray m_streamMediaName; // what the open stream shows
     qint64 m_written = 0; // frames written to this stream
     qint64 m_heard = 0;
     // A stream that ran dry stops its clock where the server took the last

@@ -83,8 +83,13 @@ PlaybackEngine &QtAudioPlayer::engine()
             QMetaObject::invokeMethod(
                 this, [this, generation, error] { onSourceFailed(generation, error); }, Qt::QueuedConnection);
         };
+        events.interrupted = [this](bool interrupted) {
+            QMetaObject::invokeMethod(
+                this, [this, interrupted] { emit interruptionChanged(interrupted); }, Qt::QueuedConnection);
+        };
         m_engine = std::make_unique<PlaybackEngine>(std::move(events));
         m_engine->setVolume(m_volume);
+        m_engine->setMediaName(m_mediaName);
     }
     return *m_engine;
 }
@@ -161,6 +166,13 @@ void QtAudioPlayer::setVolume(double volume)
     m_volume = std::clamp(volume, 0.0, 3.0);
     if (m_engine)
         m_engine->setVolume(m_volume);
+}
+
+void QtAudioPlayer::setMediaName(const QString &name)
+{
+    m_mediaName = name;
+    if (m_engine)
+        m_engine->setMediaName(name);
 }
 
 void QtAudioPlayer::play()

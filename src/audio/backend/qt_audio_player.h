@@ -27,6 +27,7 @@ public:
 
     void load(const QString &source, LoadDone done) override;
     void setVolume(double volume) override;
+    void setMediaName(const QString &name) override;
     void play() override;
     void pause() override;
     void stop() override;
@@ -58,6 +59,7 @@ private:
     std::unique_ptr<PlaybackEngine> m_engine;
     State m_state;
     double m_volume = 1.0;
+    QString m_mediaName;
     std::optional<std::chrono::microseconds> m_duration;
     std::chrono::microseconds m_heldPosition{0};
     // Bumped by every load and stop: reports about an older source are dropped.
