@@ -38,6 +38,10 @@ namespace vestrana {
 //   recorder pauses a take that reaches it by itself, emits captured(max)
 //   then limitReached(), and the take is stopped or dropped as any paused
 //   one; resume() then fails ("The take is at its limit").
+// - With config.pauseOnInterruption, a call beginning while the take records
+//   (a playback stream with the phone role appearing on the audio server)
+//   pauses it by itself: captured(length) then interrupted(); the take then
+//   waits for the user as any paused one.
 // - state() is Idle as soon as a take has ended, however it ended; a failed
 //   stop that leaves the state Recording or Paused may be tried again.
 // - inputDevices(): the input devices present now, in the system's order.
@@ -106,6 +110,7 @@ signals:
     void levelSampled(double dBFS);
     void captured(std::chrono::microseconds length);
     void limitReached();
+    void interrupted();
     void failed(const QString &error);
 };
 

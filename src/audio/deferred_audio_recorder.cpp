@@ -17,6 +17,7 @@ AudioRecorder &DeferredAudioRecorder::real()
         connect(m_real.get(), &AudioRecorder::levelSampled, this, &AudioRecorder::levelSampled);
         connect(m_real.get(), &AudioRecorder::captured, this, &AudioRecorder::captured);
         connect(m_real.get(), &AudioRecorder::limitReached, this, &AudioRecorder::limitReached);
+        connect(m_real.get(), &AudioRecorder::interrupted, this, &AudioRecorder::interrupted);
         connect(m_real.get(), &AudioRecorder::failed, this, &AudioRecorder::failed);
     }
     return *m_real;

@@ -51,6 +51,10 @@ RecordingService::RecordingService(std::unique_ptr<AudioRecorder> recorder, Docu
         qCInfo(lcRecordingService).noquote() << "Recording reached its limit";
         emit limitReached();
     });
+    connect(m_recorder.get(), &AudioRecorder::interrupted, this, [this] {
+        qCInfo(lcRecordingService).noquote() << "Recording paused by a call";
+        emit interrupted();
+    });
     connect(m_recorder.get(), &AudioRecorder::failed, this, [this](const QString &error) {
         qCWarning(lcRecordingService).noquote() << "Recording failed:" << error;
         emit recordingFailed(error);

@@ -90,6 +90,8 @@ signals:
     void captured(std::chrono::microseconds length);
     // The running take reached the longest a take may be: the recorder paused it.
     void limitReached();
+    // A call began: the recorder paused the running take.
+    void interrupted();
     // The take that was running failed on its own and is gone (logged).
     void recordingFailed(const QString &error);
 

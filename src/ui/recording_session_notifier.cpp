@@ -50,6 +50,11 @@ RecordingSessionNotifier::RecordingSessionNotifier(RecordingService *service, st
 {
     connect(m_service, &RecordingService::recordingFailed, this, &RecordingSessionNotifier::endFailedTake);
     connect(m_service, &RecordingService::limitReached, this, &RecordingSessionNotifier::stopAtLimit);
+    // The recorder has paused the take; the sheet shows it paused as after the user's pause.
+    connect(m_service, &RecordingService::interrupted, this, [this] {
+        if (m_state.step == RecordingStep::Recorder)
+            pauseRecording({});
+    });
 }
 
 RecordingSessionNotifier::~RecordingSessionNotifier()

@@ -130,6 +130,15 @@ void FakeAudioRecorder::capture(std::chrono::milliseconds sound)
     }
 }
 
+void FakeAudioRecorder::interruptByCall()
+{
+    if (m_state != State::Recording || !lastConfig || !lastConfig->pauseOnInterruption)
+        return;
+    m_state = State::Paused;
+    emit captured(m_length);
+    emit interrupted();
+}
+
 void FakeAudioRecorder::sample(double dBFS)
 {
     if (m_state == State::Recording)

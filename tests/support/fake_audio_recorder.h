@@ -33,6 +33,9 @@ public:
     // recording: captured() at every 100 ms of it, and the stop at the limit.
     void capture(std::chrono::milliseconds sound);
     std::chrono::microseconds length() const { return m_length; }
+    // A call begins: a recording take pauses by itself, as the real one does
+    // when its config asks for it.
+    void interruptByCall();
     // The running take fails on its own (device lost, disk full).
     void failTake(const QString &error);
 

@@ -1,11 +1,11 @@
 #include "audio/backend/aac_file_writer.h"
 #include "audio/backend/qt_audio_recorder.h"
+#include "audio/backend/pulse_input.h"
 #include "audio/backend/take_capture.h"
 #include "audio/recording_service.h"
 #include "log_capture.h"
 
 #include <QAudioDevice>
-#include <QAudioSource>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -13,6 +13,8 @@
 #include <QJsonObject>
 #include <QMediaDevices>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -329,7 +331,7 @@ private slots:
         QVERIFY2(std::abs(duration - 1.5) < 0.005, qPrintable(QString::number(duration)));
     }
 
-    // The audio source belongs to its take, on the capture's thread: a stop,
+    // The audio input belongs to its take, on the capture's thread: a stop,
     // a lost take and the end of the capture leave none behind.
     void audioSourceGoesWithItsTake()
     {
@@ -351,7 +353,7 @@ private slots:
             QMetaObject::invokeMethod(capture, [&] { result = work(); }, Qt::BlockingQueuedConnection);
             return result;
         };
-        auto sources = [&] { return onThread([&] { return int(capture->findChildren<QAudioSource *>().size()); }); };
+        auto sources = [&] { return onThread([&] { return int(capture->findChildren<PulseInput *>().size()); }); };
         const QAudioDevice device = QMediaDevices::defaultAudioInput();
         QAudioFormat format;
         format.setSampleRate(44100);
@@ -366,7 +368,7 @@ private slots:
         QCOMPARE(onThread([&] { return capture->stop().second; }), QString());
         QCOMPARE(sources(), 0);
 
-        // Lost inside the source's own signal: gone once that has returned.
+        // Lost while it delivers sound: gone with its take.
         bool failed = false;
         connect(capture, &TakeCapture::failed, this, [&] { failed = true; }); // queued to this thread
         QCOMPARE(start(u"b.m4a"_qs), QString());
@@ -379,7 +381,7 @@ private slots:
         // then may still see it.
         QTRY_COMPARE(sources(), 0);
 
-        // A take still running when the capture ends takes its source with it, on its thread.
+        // A take still running when the capture ends takes its input with it, on its thread.
         QCOMPARE(start(u"c.m4a"_qs), QString());
         QCOMPARE(sources(), 1);
         QMetaObject::invokeMethod(capture, [capture] { delete capture; }, Qt::BlockingQueuedConnection);
@@ -387,6 +389,76 @@ private slots:
         thread.quit();
         QVERIFY(thread.wait(5000));
         QVERIFY(QDir(dir.path()).entryList({u"*.m4a"_qs}, QDir::Files | QDir::Hidden) == QStringList{u"a.m4a"_qs});
+    }
+
+    // The take's stream says in the mixer whose it is and what it does; a
+    // call (a playback stream with the phone role) pauses the take by itself,
+    // and the take waits for the user.
+    void callPausesTheTakeAndTheStreamSaysWhatItIs()
+    {
+        REQUIRE_MICROPHONE()
+        QTemporaryDir dir;
+        QtAudioRecorder recorder;
+        QSignalSpy interrupted(&recorder, &AudioRecorder::interrupted);
+        QSignalSpy levels(&recorder, &AudioRecorder::levelSampled);
+        Lengths lengths(recorder);
+        QCOMPARE(run([&](auto done) { recorder.start(config(), dir.filePath(u"recording_7.m4a"_qs), done); }),
+                 QString());
+        QVERIFY(lengths.reach(std::chrono::milliseconds(500)));
+
+        // pactl's JSON output cannot carry non-ASCII text: its plain listing is read.
+        QProcess list;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"LC_ALL"_qs, u"C.UTF-8"_qs);
+        list.setProcessEnvironment(env);
+        list.start(u"pactl"_qs, {u"list"_qs, u"source-outputs"_qs});
+        QVERIFY(list.waitForFinished(5000) && list.exitCode() == 0);
+        QHash<QString, QString> ours;
+        const QRegularExpression property(u"^\\s+([\\w.-]+) = \"(.*)\"$"_qs);
+        for (const QString &block : QString::fromUtf8(list.readAllStandardOutput()).split(u"Source Output #"_qs)) {
+            QHash<QString, QString> props;
+            for (const QString &line : block.split(u'\n')) {
+                if (const QRegularExpressionMatch m = property.match(line); m.hasMatch())
+                    props.insert(m.captured(1), m.captured(2));
+            }
+            if (props.value(u"application.process.id"_qs).toLongLong() == QCoreApplication::applicationPid())
+                ours = props;
+        }
+        QCOMPARE(ours.value(u"application.name"_qs), u"Vestrana"_qs);
+        QCOMPARE(ours.value(u"application.id"_qs), u"ro.vestrana.Vestrana"_qs);
+        QCOMPARE(ours.value(u"application.icon_name"_qs), u"ro.vestrana.Vestrana"_qs);
+        QCOMPARE(ours.value(u"media.role"_qs), u"production"_qs);
+        QCOMPARE(ours.value(u"media.name"_qs), u"Înregistrare"_qs);
+
+        // Another app's music does not pause the take; a call does.
+        QProcess music;
+        music.setStandardInputFile(u"/dev/zero"_qs);
+        music.start(u"pacat"_qs, {u"--playback"_qs, u"--raw"_qs, u"--property=media.role=music"_qs});
+        QVERIFY(music.waitForStarted(5000));
+        auto stopMusic = qScopeGuard([&] { music.kill(); music.waitForFinished(5000); });
+        QTest::qWait(700);
+        QCOMPARE(interrupted.size(), 0);
+        QCOMPARE(recorder.state(), AudioRecorder::State::Recording);
+
+        QProcess call;
+        call.setStandardInputFile(u"/dev/zero"_qs);
+        call.start(u"pacat"_qs, {u"--playback"_qs, u"--raw"_qs, u"--property=media.role=phone"_qs});
+        QVERIFY(call.waitForStarted(5000));
+        auto hangUp = qScopeGuard([&] { call.kill(); call.waitForFinished(5000); });
+        QVERIFY(interrupted.wait(5000));
+        QCOMPARE(recorder.state(), AudioRecorder::State::Paused);
+        const auto atCall = lengths.last();
+        const qsizetype levelsAtCall = levels.size();
+        QTest::qWait(1000); // what must not come: nothing to wait for
+        QCOMPARE(lengths.last(), atCall);
+        QCOMPARE(levels.size(), levelsAtCall);
+        QCOMPARE(recorder.state(), AudioRecorder::State::Paused);
+
+        QCOMPARE(run([&](auto done) { recorder.resume(done); }), QString());
+        QVERIFY(lengths.reach(std::chrono::duration_cast<std::chrono::milliseconds>(atCall) + std::chrono::milliseconds(500)));
+        const auto [stopped, error] = stop(recorder);
+        QCOMPARE(error, QString());
+        QCOMPARE(interrupted.size(), 1);
     }
 
     void mutedMicrophoneGivesUnityGain()

@@ -176,6 +176,38 @@ private slots:
         QCOMPARE(f.recorder->calls.mid(1), (QStringList{u"pause"_qs, u"resume"_qs, u"stop"_qs}));
     }
 
+    // A call pauses a recording take as the user's pause does, and the take
+    // waits for the user; a take already paused is left as it is.
+    void callPausesTheTake()
+    {
+        Fixture f;
+        QCOMPARE(f.start(), QString());
+        QVERIFY(f.recorder->lastConfig->pauseOnInterruption);
+        f.recorder->capture(1200ms);
+        f.recorder->interruptByCall();
+        QTRY_COMPARE(f.status(), RecordingSessionStatus::Paused);
+        QCOMPARE(f.step(), RecordingStep::Recorder);
+        QCOMPARE(f.elapsed(), 1200ms);
+        f.recorder->capture(5s);
+        QTest::qWait(20);
+        QCOMPARE(f.status(), RecordingSessionStatus::Paused);
+        QCOMPARE(f.elapsed(), 1200ms);
+
+        QCOMPARE(f.resume(), QString());
+        QCOMPARE(f.status(), RecordingSessionStatus::Recording);
+        f.recorder->capture(800ms);
+        QCOMPARE(f.pause(), QString());
+        f.recorder->interruptByCall();
+        QTest::qWait(20);
+        QCOMPARE(f.status(), RecordingSessionStatus::Paused);
+        QCOMPARE(f.resume(), QString());
+        const auto [take, error] = f.stop();
+        QCOMPARE(error, QString());
+        QCOMPARE(take->duration, 2000ms);
+        QCOMPARE(f.recorder->calls.mid(1),
+                 (QStringList{u"pause"_qs, u"resume"_qs, u"pause"_qs, u"resume"_qs, u"stop"_qs}));
+    }
+
     // The recorder ends the take at the limit; the session stops it for naming,
     // and a pause asked for meanwhile finds nothing left to pause.
     void limitStopsTheTakeForNaming_data()

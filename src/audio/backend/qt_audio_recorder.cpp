@@ -47,6 +47,10 @@ QtAudioRecorder::QtAudioRecorder(QObject *parent)
         m_state = State::Paused;
         emit limitReached();
     });
+    connect(m_capture, &TakeCapture::interrupted, this, [this] {
+        m_state = State::Paused;
+        emit interrupted();
+    });
     connect(m_capture, &TakeCapture::failed, this, [this](const QString &error) {
         m_state = State::Idle;
         emit failed(error);
@@ -118,9 +122,10 @@ void QtAudioRecorder::start(const Config &config, const QString &path, Done done
     }
     const int bitRate = config.bitRate;
     const auto maxDuration = config.maxDuration;
+    const bool pauseOnCall = config.pauseOnInterruption;
     onAudioThread<QString>(
-        [device, format, bitRate, maxDuration, path](TakeCapture &c) {
-            return c.start(device, format, bitRate, maxDuration, path);
+        [device, format, bitRate, maxDuration, path, pauseOnCall](TakeCapture &c) {
+            return c.start(device, format, bitRate, maxDuration, path, pauseOnCall);
         },
         std::move(done));
 }

@@ -1,9 +1,10 @@
 #include "audio/backend/take_capture.h"
 
-#include <QAudioSource>
+#include "audio/backend/call_watch.h"
+#include "audio/backend/pulse_input.h"
+
 #include <QFile>
 #include <QLoggingCategory>
-#include <QScopedValueRollback>
 
 Q_LOGGING_CATEGORY(lcTakeCapture, "TakeCapture")
 
@@ -30,16 +31,14 @@ TakeCapture::~TakeCapture()
 void TakeCapture::shutDown()
 {
     discard();
-    deleteRetiredSource();
 }
 
 QString TakeCapture::start(const QAudioDevice &device, const QAudioFormat &format, int bitRate,
-                           chr::microseconds maxDuration, const QString &path)
+                           chr::microseconds maxDuration, const QString &path, bool pauseOnCall)
 {
     if (m_state != State::Idle)
         return QStringLiteral("A recording is already running");
     m_failure.clear();
-    deleteRetiredSource();
 
     m_path = path;
     if (QString error = m_writer.open(path, format.sampleRate(), format.channelCount(), bitRate); !error.isEmpty()) {
@@ -56,27 +55,38 @@ QString TakeCapture::start(const QAudioDevice &device, const QAudioFormat &forma
     m_atLimit = false;
     m_partialSample.clear();
 
-    // A child too, so that what is left of it can be seen (tests).
-    m_source = std::make_unique<QAudioSource>(device, format, this);
-    connect(m_source.get(), &QAudioSource::stateChanged, this, [this](QAudio::State) {
-        const QScopedValueRollback inSignal(m_inSourceSignal, true);
-        if (m_source && m_source->error() != QAudio::NoError && m_source->error() != QAudio::UnderrunError)
-            fail(QStringLiteral("Audio input error ") + QString::number(int(m_source->error())));
+    const quint64 take = ++m_take;
+    m_input = new PulseInput(this);
+    // Both come from the input's own thread, queued to this one, where they
+    // may still arrive once it is gone: a failure counts for its own take only.
+    connect(m_input, &PulseInput::readyRead, this, &TakeCapture::readAvailable);
+    connect(m_input, &PulseInput::failed, this, [this, take](const QString &error) {
+        if (take == m_take)
+            fail(error);
     });
-    m_input = m_source->start();
-    if (!m_input || m_source->error() != QAudio::NoError) {
-        const QString error = QStringLiteral("Cannot open the audio input (error ")
-            + QString::number(int(m_source->error())) + QLatin1Char(')');
+    // Qt's device ids are the audio server's source names.
+    if (QString error = m_input->open(device.id(), m_sampleRate, m_channels); !error.isEmpty()) {
         m_state = State::Recording; // so that discard() cleans up
         discard();
         return error;
     }
-    connect(m_input, &QIODevice::readyRead, this, [this] {
-        const QScopedValueRollback inSignal(m_inSourceSignal, true);
-        readAvailable();
-    });
     m_state = State::Recording;
+    if (pauseOnCall) {
+        m_callWatch = std::make_unique<CallWatch>([this, take] {
+            QMetaObject::invokeMethod(this, [this, take] { pauseForCall(take); }, Qt::QueuedConnection);
+        });
+    }
     return {};
+}
+
+void TakeCapture::pauseForCall(quint64 take)
+{
+    if (take != m_take || m_state != State::Recording)
+        return;
+    qCInfo(lcTakeCapture) << "A call began: pausing the take";
+    if (!pause().isEmpty() || m_state != State::Paused || m_atLimit)
+        return; // failed or stopped at the limit meanwhile, and said so
+    emit interrupted();
 }
 
 QString TakeCapture::pause()
@@ -89,7 +99,7 @@ QString TakeCapture::pause()
         if (m_state == State::Idle)
             return m_failure;
         if (m_state == State::Recording) { // not stopped at the limit meanwhile
-            m_source->suspend();
+            m_input->suspend();
             m_state = State::Paused;
             reportLength();
         }
@@ -104,7 +114,7 @@ QString TakeCapture::resume()
     if (m_state == State::Paused) {
         if (m_atLimit)
             return QStringLiteral("The take is at its limit");
-        m_source->resume();
+        m_input->resume();
         m_state = State::Recording;
     }
     return {};
@@ -148,7 +158,7 @@ void TakeCapture::readAvailable()
 {
     if (!m_input || m_state != State::Recording)
         return;
-    QByteArray data = m_input->readAll();
+    QByteArray data = m_input->read();
     if (data.isEmpty())
         return;
     if (!m_partialSample.isEmpty())
@@ -193,7 +203,7 @@ void TakeCapture::reportLength()
 void TakeCapture::reachLimit()
 {
     // Paused as the user would pause it: the take waits to be stopped.
-    m_source->suspend();
+    m_input->suspend();
     m_state = State::Paused;
     m_atLimit = true;
     reportLength();
@@ -212,30 +222,13 @@ void TakeCapture::fail(const QString &error)
 
 void TakeCapture::closeSource()
 {
-    if (!m_source)
+    m_callWatch.reset();
+    if (!m_input)
         return;
-    m_source->disconnect(this);
-    if (m_input)
-        m_input->disconnect(this);
-    m_input = nullptr;
-    if (!m_inSourceSignal) {
-        m_source->stop();
-        m_source.reset();
-        return;
-    }
-    // Inside one of the source's own signals: it goes once that has returned,
-    // still on this thread (or with this object, should the thread end first).
-    deleteRetiredSource();
-    m_retired = std::move(m_source);
-    QMetaObject::invokeMethod(this, &TakeCapture::deleteRetiredSource, Qt::QueuedConnection);
-}
-
-void TakeCapture::deleteRetiredSource()
-{
-    if (!m_retired)
-        return;
-    m_retired->stop();
-    m_retired.reset();
+    // Its signals arrive queued, so this is never inside one of them; what
+    // it still has queued goes with it.
+    m_input->disconnect(this);
+    delete std::exchange(m_input, nullptr);
 }
 
 } // namespace vestrana
