@@ -1,0 +1,159 @@
+#!/usr/bin/python3
+"""Calls on the test audio server (its role-cork module and a stream with the
+phone role), during a session and during a take, and what the app's streams
+tell the mixer about themselves."""
+
+import os
+import re
+import subprocess
+import sys
+import time
+import unittest
+
+import pyatspi
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from audio_server import output_rms  # noqa: E402
+from vestrana_a11y import ANY_ROLE, BUTTON, AppTestCase, _reachable_nodes, wait_until  # noqa: E402
+
+PLAY = "Pornește binecuvântarea"
+FORMULA_TILE = "FORMULĂ SPECIALĂ: {}. Apasă pentru a schimba."
+APP_PROPERTIES = {
+    "application.name": "Vestrana",
+    "application.id": "ro.vestrana.Vestrana",
+    "application.icon_name": "ro.vestrana.Vestrana",
+}
+
+
+def playerctl(*args):
+    done = subprocess.run(["playerctl", "--player=vestrana", *args], capture_output=True, text=True, timeout=10)
+    return done.stdout.strip()
+
+
+class Call:
+    """A phone call as the audio server sees it: a playback stream with the phone role (silent)."""
+
+    def __init__(self):
+        self.proc = subprocess.Popen(["pacat", "--playback", "--raw", "--property=media.role=phone"],
+                                     stdin=open("/dev/zero", "rb"), stderr=subprocess.DEVNULL)
+
+    def hang_up(self):
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            self.proc.wait(timeout=10)
+
+
+class CallsTest(AppTestCase):
+    def streams_of_app(self, kind):
+        """The properties of the app's streams of one kind (sink-inputs, source-outputs).
+
+        pactl's JSON output cannot carry non-ASCII text: its plain listing is read."""
+        done = subprocess.run(["pactl", "list", kind], capture_output=True, text=True, timeout=10, check=True,
+                              env=dict(os.environ, LC_ALL="C.UTF-8"))
+        streams = []
+        for block in re.split(r"^\S.*#\d+$", done.stdout, flags=re.M)[1:]:
+            props = dict(re.findall(r'^\s+([\w.-]+) = "(.*)"$', block, flags=re.M))
+            if props.get("application.process.id") == str(self.app.process.pid):
+                streams.append(props)
+        return streams
+
+    def expect_stream(self, kind, **wanted):
+        """Waits for the app's one stream of that kind and checks its properties."""
+        streams = wait_until(lambda: self.streams_of_app(kind) or None, f"the app's {kind}")
+        self.assertEqual(len(streams), 1, streams)
+        wanted = dict(APP_PROPERTIES, **{k.replace("_", "."): v for k, v in wanted.items()})
+        self.assertEqual({k: streams[0].get(k) for k in wanted}, wanted)
+
+    def showing(self, name):
+        """A node of that name is on screen (a hidden one stays in the tree, reported invisible)."""
+        return any(n.getState().contains(pyatspi.STATE_VISIBLE) for n in self.app._nodes(None, name))
+
+    def call(self):
+        call = Call()
+        self.addCleanup(call.hang_up)
+        return call
+
+    def test_a_call_pauses_the_session_and_its_end_resumes_it(self):
+        app = self.app
+        app.press(BUTTON, PLAY)
+        app.find(BUTTON, "Pauză")
+        wait_until(lambda: playerctl("status") == "Playing", "playerctl to see the session playing")
+        self.expect_stream("sink-inputs", media_role="music", media_name="Muzică de binecuvântare")
+
+        # Left alone, the session pauses for the call, and goes on after it.
+        call = self.call()
+        app.find(BUTTON, "Continuă")
+        wait_until(lambda: playerctl("status") == "Paused", "playerctl to see the session paused by the call")
+        at_call = playerctl("position")
+        self.assertLess(output_rms(1.5), 0.001, "nothing is heard during the call")
+        self.assertEqual(playerctl("position"), at_call, "no time passes for the session during the call")
+        call.hang_up()
+        app.find(BUTTON, "Pauză")
+        wait_until(lambda: playerctl("status") == "Playing", "playerctl to see the session go on")
+        self.assertGreater(output_rms(1.5), 0.001, "the music is heard again")
+        self.assertGreater(float(playerctl("position")), float(at_call))
+
+        # Resumed and paused again during the call: it stays as the user left it.
+        call = self.call()
+        app.press(BUTTON, "Continuă")
+        app.press(BUTTON, "Pauză")
+        app.find(BUTTON, "Continuă")
+        call.hang_up()
+        time.sleep(2)
+        app.find(BUTTON, "Continuă")
+        self.assertEqual(playerctl("status"), "Paused")
+
+        # Stopped during the call: it stays stopped.
+        app.press(BUTTON, "Continuă")
+        app.find(BUTTON, "Pauză")
+        call = self.call()
+        app.find(BUTTON, "Continuă")
+        app.press(BUTTON, "Oprește")
+        app.find(BUTTON, PLAY)
+        call.hang_up()
+        time.sleep(2)
+        app.find(BUTTON, PLAY)
+        app.expect_absent(BUTTON, "Pauză")
+        self.assertEqual(playerctl("status"), "Stopped")
+
+    def test_a_call_pauses_a_take_which_waits_for_the_user(self):
+        app = self.app
+        app.press(BUTTON, FORMULA_TILE.format("+"))
+        app.press(BUTTON, "+ Nou")
+        app.press(BUTTON, "Începe")
+        wait_until(lambda: self.showing("Se înregistrează..."), "the take to record")
+        self.expect_stream("source-outputs", media_role="production", media_name="Înregistrare")
+        time.sleep(1.5)
+
+        call = self.call()
+        app.find(BUTTON, "Continuă")
+        app.find(ANY_ROLE, "Pauză")
+        wait_until(lambda: not self.showing("Se înregistrează..."), "the recording indicator to go")
+        time.sleep(2)
+        call.hang_up()
+        time.sleep(2)
+        # The end of the call changes nothing: the take waits for the user.
+        app.find(BUTTON, "Continuă")
+        self.assertFalse(self.showing("Se înregistrează..."))
+
+        app.press(BUTTON, "Continuă")
+        wait_until(lambda: self.showing("Se înregistrează..."), "the take to record again")
+        time.sleep(1)
+        app.press(BUTTON, "Oprește")
+        app.find(ANY_ROLE, "Numele înregistrării")
+        # The take holds what was heard before and after the call: 2.5 s and
+        # some, where 6.5 s went by.
+        app.press(BUTTON, "Salvează")
+        def saved_length():
+            app.root.clear_cache()
+            names = [n.name for n in _reachable_nodes(app.root)
+                     if n.getRole() == pyatspi.ROLE_RADIO_BUTTON and re.fullmatch(r".+, 0:0\d", n.name)]
+            return names[0] if names else None
+        row = wait_until(saved_length, "the saved take's row")
+        seconds = int(row[-1])
+        self.assertTrue(2 <= seconds <= 4, row)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
