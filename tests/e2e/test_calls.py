@@ -76,6 +76,7 @@ class CallsTest(AppTestCase):
 
     def test_a_call_pauses_the_session_and_its_end_resumes_it(self):
         app = self.app
+        started = time.monotonic()
         app.press(BUTTON, PLAY)
         app.find(BUTTON, "Pauză")
         wait_until(lambda: playerctl("status") == "Playing", "playerctl to see the session playing")
@@ -116,6 +117,11 @@ class CallsTest(AppTestCase):
         app.find(BUTTON, PLAY)
         app.expect_absent(BUTTON, "Pauză")
         self.assertEqual(playerctl("status"), "Stopped")
+
+        # The journal counts what was heard: over 3.5 s of the session went by paused.
+        logged = wait_until(lambda: re.search(r"Session logged as stopped after (\d+) ms of sound", app.log()),
+                            "the session in the journal")
+        self.assertLess(int(logged.group(1)), (time.monotonic() - started) * 1000 - 3000)
 
     def test_a_call_pauses_a_take_which_waits_for_the_user(self):
         app = self.app
