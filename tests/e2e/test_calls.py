@@ -123,6 +123,15 @@ class CallsTest(AppTestCase):
                             "the session in the journal")
         self.assertLess(int(logged.group(1)), (time.monotonic() - started) * 1000 - 3000)
 
+        # Started during a call: it waits for the call's end.
+        call = self.call()
+        time.sleep(0.5)
+        app.press(BUTTON, PLAY)
+        app.find(BUTTON, "Continuă")
+        self.assertLess(output_rms(1.0), 0.001, "nothing is heard during the call")
+        call.hang_up()
+        app.find(BUTTON, "Pauză")
+
     def test_a_call_pauses_a_take_which_waits_for_the_user(self):
         app = self.app
         app.press(BUTTON, FORMULA_TILE.format("+"))

@@ -248,6 +248,13 @@ void PulseOutput::streamStateChanged(pa_stream *stream, void *self)
         output->m_streamReady = true;
         qCDebug(lcOutput) << "Audio output opened on" << pa_stream_get_device_name(stream);
         output->applyMediaName(); // renamed while it opened
+        // The server's cork request for a stream that opens during a call
+        // comes before the stream is known here, and is lost: look for a call.
+        output->m_callLookupStream = stream;
+        output->m_callSeen = false;
+        output->m_mutedByServer = false;
+        if (pa_operation *op = pa_context_get_sink_input_info_list(output->m_context, callLookup, output))
+            pa_operation_unref(op);
         output->m_listener->outputStarted();
         break;
     case PA_STREAM_FAILED: {
@@ -291,6 +298,27 @@ void PulseOutput::streamEvent(pa_stream *stream, const char *name, pa_proplist *
         output->m_listener->outputInterrupted(false);
 }
 
+void PulseOutput::callLookup(pa_context *context, const pa_sink_input_info *info, int eol, void *self)
+{
+    auto *output = static_cast<PulseOutput *>(self);
+    if (context != output->m_context || !output->m_stream || output->m_callLookupStream != output->m_stream)
+        return;
+    if (!eol && info) {
+        const char *role = pa_proplist_gets(info->proplist, PA_PROP_MEDIA_ROLE);
+        output->m_callSeen |= role && strcmp(role, "phone") == 0 && !info->corked;
+        if (info->index == pa_stream_get_index(output->m_stream))
+            output->m_mutedByServer = info->mute;
+        return;
+    }
+    // Muted as it opened while a call runs: the server's policy holds it, and
+    // will say when the call ends. A server without that policy mutes nothing.
+    output->m_callLookupStream = nullptr;
+    if (output->m_callSeen && output->m_mutedByServer) {
+        qCInfo(lcOutput) << "The audio output opened during a call";
+        output->m_listener->outputInterrupted(true);
+    }
+}
+
 void PulseOutput::setMediaName(const QByteArray &name)
 {
     m_mediaName = name;
@@ -329,6 +357,7 @@ void PulseOutput::dropStream()
         pa_stream_disconnect(m_stream);
     m_deadStreams.push_back(m_stream);
     m_stream = nullptr;
+    m_callLookupStream = nullptr;
     m_streamReady = false;
     m_corked = false;
 }

@@ -11,6 +11,7 @@ struct pa_threaded_mainloop;
 struct pa_time_event;
 struct pa_mainloop_api;
 struct pa_sink_info;
+struct pa_sink_input_info;
 struct pa_proplist;
 
 namespace vestrana {
@@ -106,6 +107,7 @@ private:
     static void streamWritable(pa_stream *stream, size_t bytes, void *self);
     static void streamDrained(pa_stream *stream, void *self);
     static void streamEvent(pa_stream *stream, const char *name, pa_proplist *props, void *self);
+    static void callLookup(pa_context *context, const pa_sink_input_info *info, int eol, void *self);
     static void sinkInfo(pa_context *context, const pa_sink_info *info, int eol, void *self);
     static void timingUpdated(pa_stream *stream, int success, void *self);
     static void timerFired(pa_mainloop_api *api, pa_time_event *event, const struct timeval *tv, void *self);
@@ -128,6 +130,9 @@ private:
     bool m_corked = false;
     QByteArray m_mediaName;
     QByteArray m_streamMediaName; // what the open stream shows
+    pa_stream *m_callLookupStream = nullptr; // the stream a look for a call runs for
+    bool m_callSeen = false;
+    bool m_mutedByServer = false;
     qint64 m_written = 0; // frames written to this stream
     qint64 m_heard = 0;
     // A stream that ran dry stops its clock where the server took the last
