@@ -158,12 +158,14 @@ void PulseInput::streamReadable(pa_stream *stream, size_t, void *self)
         }
         if (bytes == 0)
             break;
-        if (data)
-            input->m_captured.append(static_cast<const char *>(data), qsizetype(bytes));
-        else // a hole in the server's buffer: silence
-            input->m_captured.append(qsizetype(bytes), '\0');
+        if (!input->m_suspended) {
+            if (data)
+                input->m_captured.append(static_cast<const char *>(data), qsizetype(bytes));
+            else // a hole in the server's buffer: silence
+                input->m_captured.append(qsizetype(bytes), '\0');
+            more = true;
+        }
         pa_stream_drop(stream);
-        more = true;
     }
     if (more && !input->m_notified) {
         input->m_notified = true;
@@ -173,11 +175,12 @@ void PulseInput::streamReadable(pa_stream *stream, size_t, void *self)
 
 void PulseInput::suspend()
 {
-    if (!m_stream)
+    if (!m_loop)
         return;
+    // The stream runs on and what it brings meanwhile is dropped: corked and
+    // uncorked, a record stream was at times left silent after the resume.
     Lock lock(m_loop);
-    if (pa_operation *op = pa_stream_cork(m_stream, 1, nullptr, nullptr))
-        pa_operation_unref(op);
+    m_suspended = true;
     // The caller has read what came before; the rest is after the pause.
     m_captured.clear();
     m_notified = false;
@@ -185,14 +188,10 @@ void PulseInput::suspend()
 
 void PulseInput::resume()
 {
-    if (!m_stream)
+    if (!m_loop)
         return;
     Lock lock(m_loop);
-    // What the server gathered before the pause is not part of what follows it.
-    if (pa_operation *op = pa_stream_flush(m_stream, nullptr, nullptr))
-        pa_operation_unref(op);
-    if (pa_operation *op = pa_stream_cork(m_stream, 0, nullptr, nullptr))
-        pa_operation_unref(op);
+    m_suspended = false;
 }
 
 QByteArray PulseInput::read()

@@ -30,7 +30,7 @@ public:
     // server's default when empty); returns once the stream records or
     // failed, with the error text (empty on success).
     QString open(const QByteArray &device, int sampleRate, int channels);
-    // Stops capturing, dropping what has not been read, or starts again.
+    // Stops delivering (what has not been read is dropped), or starts again.
     void suspend();
     void resume();
     // Everything captured since the last read.
@@ -55,6 +55,8 @@ private:
     // Guarded by the library's lock.
     QByteArray m_captured;
     bool m_notified = false;
+    bool m_suspended = false;
 };
+
 
 } // namespace vestrana
