@@ -154,20 +154,30 @@ class CallsTest(AppTestCase):
 
         app.press(BUTTON, "Continuă")
         wait_until(lambda: self.showing("Se înregistrează..."), "the take to record again")
-        time.sleep(1)
+        time.sleep(2.5)
         app.press(BUTTON, "Oprește")
         app.find(ANY_ROLE, "Numele înregistrării")
-        # The take holds what was heard before and after the call: 2.5 s and
-        # some, where 6.5 s went by.
-        app.press(BUTTON, "Salvează")
+        # The take holds what was heard before and after the call: 4 s at most
+        # (less when the test microphone is slow to start), where over 8 s went by.
+        # Saved under the name it suggests, once the field holds it.
+        def saved():
+            if not self.showing("Denumește înregistrarea"):
+                return True
+            app.press(BUTTON, "Salvează")
+            time.sleep(0.5)
+            return None
+        wait_until(saved, "the take to be saved")
         def saved_length():
             app.root.clear_cache()
             names = [n.name for n in _reachable_nodes(app.root)
                      if n.getRole() == pyatspi.ROLE_RADIO_BUTTON and re.fullmatch(r".+, 0:0\d", n.name)]
             return names[0] if names else None
-        row = wait_until(saved_length, "the saved take's row")
+        try:
+            row = wait_until(saved_length, "the saved take's row")
+        except AssertionError as e:
+            raise AssertionError(f"{e}\nreachable:\n  " + "\n  ".join(app.reachable_names())) from None
         seconds = int(row[-1])
-        self.assertTrue(2 <= seconds <= 4, row)
+        self.assertTrue(1 <= seconds <= 5, row)
 
 
 if __name__ == "__main__":
