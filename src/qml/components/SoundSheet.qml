@@ -54,6 +54,9 @@ ZenBottomSheet {
             Material.accent: Theme.zen.accent
             Accessible.name: row.label
             Accessible.description: row.percent + "%"
+            // Qt's accessibility bridge reads the range under these names, not from/to.
+            readonly property real minimumValue: from
+            readonly property real maximumValue: to
             // Dragging, the arrow keys and assistive technology all move the value.
             onValueChanged: if (Math.round(value) !== row.percent) row.adjusted(Math.round(value))
         }
