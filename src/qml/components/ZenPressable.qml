@@ -36,7 +36,10 @@ Item {
 
     Accessible.role: Accessible.Button
     Accessible.focusable: true
-    Accessible.onPressAction: root.tap()
+    // Hidden (a page under an open sheet), it takes no action from assistive technology.
+    Accessible.onPressAction: if (root.visible) root.tap()
+    // An option offers "toggle" beside "press": for a radio or a check box both mean a tap.
+    Accessible.onToggleAction: if (root.visible && root.Accessible.checkable) root.tap()
 
     // The focused element takes its own activation keys before any window-wide shortcut.
     Keys.onShortcutOverride: (event) => {

@@ -51,7 +51,6 @@ Rectangle {
                     Accessible.name: entry.modelData.label
                     Accessible.checkable: true
                     Accessible.checked: entry.modelData.value
-                    Accessible.onToggleAction: flip()
 
                     ZenText {
                         id: label
