@@ -96,6 +96,19 @@ TestCase {
         compare(quiet.Accessible.name, "13 decembrie 2026: 0 min")
         verify(Qt.colorEqual(quiet.color, Theme.zen.surfaceVariant))
         verify(!Qt.colorEqual(today.color, quiet.color))
+
+        // Each weekday's letter and name sit beside that weekday's row of days, Monday on top.
+        const heatMap = findChild(screen, "heatMap")
+        const weekdays = H.findAll(heatMap, "heatMapWeekday")
+        compare(weekdays.map((w) => w.Accessible.name),
+                ["Luni", "Marți", "Miercuri", "Joi", "Vineri", "Sâmbătă", "Duminică"])
+        compare(weekdays.map((w) => w.text), ["L", "", "M", "", "V", "", "D"])
+        for (let row = 0; row < 7; ++row) {
+            const day = days.find((d) => new Date(d.modelData.date).getUTCDay() === (row + 1) % 7)
+            compare(weekdays[row].mapToItem(heatMap, 0, 0).y, day.mapToItem(heatMap, 0, 0).y,
+                    weekdays[row].Accessible.name)
+            compare(weekdays[row].height, day.height)
+        }
     }
 
     function test_deleteAsksFirst() {

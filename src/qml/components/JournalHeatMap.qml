@@ -23,19 +23,26 @@ Item {
         return Qt.rgba(a.r, a.g, a.b, [0, 0.3, 0.5, 0.75, 1.0][level])
     }
 
+    // One row per weekday, Monday on top, beside the grid's rows: a letter on
+    // every other row, and every row named for a screen reader.
     Column {
         id: dayNames
         spacing: root.gap
-        Accessible.ignored: true
         Repeater {
-            model: ["L", "", "M", "", "V", "", "D"]
+            model: [["L", "Luni"], ["", "Marți"], ["M", "Miercuri"], ["", "Joi"], ["V", "Vineri"],
+                    ["", "Sâmbătă"], ["D", "Duminică"]]
             ZenText {
+                required property var modelData
+                objectName: "heatMapWeekday"
+                // Never empty, so that the column keeps the rows without a letter.
+                width: Math.max(1, implicitWidth)
                 height: root.cell
                 verticalAlignment: Text.AlignVCenter
-                text: modelData
+                text: modelData[0]
                 role: ZenText.SmallBody
                 font.pixelSize: Math.max(9, Math.round(root.cell * 0.6))
-                Accessible.ignored: true
+                Accessible.role: Accessible.StaticText
+                Accessible.name: modelData[1]
             }
         }
     }
