@@ -72,9 +72,20 @@ ApplicationWindow {
         id: pages
         objectName: "pages"
         anchors.fill: parent
+        // Under a sheet or dialog the page is hidden, so that a screen reader
+        // meets only the popup and nothing beneath it can be pressed; its
+        // picture stays on screen behind the scrim.
+        visible: !ZenModal.active
         // Made from a component, the page is made in place: sized and in the
         // window before its bindings run, so its texts are laid out once.
         initialItem: Component { HomeScreen {} }
+    }
+
+    ShaderEffectSource {
+        objectName: "pagesPicture"
+        anchors.fill: pages
+        visible: !pages.visible
+        sourceItem: visible ? pages : null
     }
 
     ZenLazyPopup {

@@ -26,6 +26,7 @@ from vestrana_a11y import BUTTON, AppTestCase, wait_until  # noqa: E402
 
 PLAY = "Pornește binecuvântarea"
 SLIDER = (pyatspi.ROLE_SLIDER,)
+SHEET = (pyatspi.ROLE_DIALOG,)
 RATE = 44100
 ONSET_LEVEL = 0.002  # the output is digital silence until the music starts
 RECORDED_SECONDS = 8.0
@@ -88,6 +89,13 @@ class SoundMixTest(AppTestCase):
         wait_until(lambda: round(self.slider(name).queryValue().currentValue) == percent,
                    f"the {name} slider at {percent}")
 
+    def close_sound_sheet(self):
+        """Escape closes the sheet; under it the page is out of reach until then."""
+        subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.app.process.pid), "--name", "Vestrana",
+                        "windowfocus", "--sync"], check=True, timeout=10)
+        subprocess.run(["xdotool", "key", "--clearmodifiers", "Escape"], check=True, timeout=10)
+        self.app.expect_gone(SHEET, "Sunet")
+
     def record_session(self, during=None):
         """Plays the music-only session from its start, runs `during` 2 s in,
         and returns what the output played and where the music set in."""
@@ -101,6 +109,7 @@ class SoundMixTest(AppTestCase):
             time.sleep(max(0.0, started + 2.0 - time.monotonic()))
             during()
             self.assertLess(time.monotonic() - started, 4.5, "the change came too late for the windows")
+            self.close_sound_sheet()
         time.sleep(max(0.0, started + RECORDED_SECONDS + 0.5 - time.monotonic()))
         samples = recording.stop()
         app.press(BUTTON, "Oprește")

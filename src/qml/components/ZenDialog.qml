@@ -20,6 +20,10 @@ Dialog {
         if (!returnFocus && parent)
             returnFocus = parent.Window.activeFocusItem
     }
+    // Counted while shown: the page beneath leaves the accessibility tree.
+    property bool _modalCounted: false
+    onVisibleChanged: ZenModal.track(root, visible)
+    Component.onDestruction: ZenModal.track(root, false)
     onClosed: {
         const target = returnFocus
         returnFocus = null
