@@ -3,9 +3,13 @@
 where the focus is, from one table of expectations; then the keyboard alone:
 Space on the stop button, the media keys and the list of shortcuts."""
 
+import datetime
+import json
 import os
+import re
 import subprocess
 import sys
+import time
 import unittest
 
 import pyatspi
@@ -20,6 +24,7 @@ GROUP = (pyatspi.ROLE_GROUPING, pyatspi.ROLE_PANEL)
 TEXT = (pyatspi.ROLE_STATIC, pyatspi.ROLE_LABEL)
 STATUS = (pyatspi.ROLE_STATUS_BAR,)
 PROGRESS = (pyatspi.ROLE_PROGRESS_BAR,)
+SLIDER = (pyatspi.ROLE_SLIDER,)
 
 PLAY = "Pornește binecuvântarea"
 DURATION = "Durata curentă: {}. Apasă pentru a schimba."
@@ -28,6 +33,10 @@ FORMULA_TILE = "FORMULĂ SPECIALĂ: {}. Apasă pentru a schimba."
 MUSIC_ONLY = "Fără formulă, Doar muzica de binecuvântare"
 FORMULA1 = "Dumnezeu Tatăl, Formula de binecuvântare a lui Dumnezeu Tatăl"
 FORMULA4 = "Autobinecuvântare, Formula de autobinecuvântare"
+SOUND_SLIDERS = ("Volum general", "Voce", "Muzică", "Gong")
+WEEKDAYS = ["Luni", "Marți", "Miercuri", "Joi", "Vineri", "Sâmbătă", "Duminică"]
+MONTHS = ["ianuarie", "februarie", "martie", "aprilie", "mai", "iunie", "iulie", "august", "septembrie",
+          "octombrie", "noiembrie", "decembrie"]
 
 # What each screen shows a screen reader. An entry is (roles, name, expected)
 # where expected may hold "checked", "value", "focused" and "min"/"max" (the
@@ -242,6 +251,159 @@ class AccessibilityTest(AppTestCase):
         play = app.find(BUTTON, PLAY)
         wait_until(lambda: play.getState().contains(pyatspi.STATE_FOCUSED), "the focus back on the play button")
         app.expect_absent(BUTTON, "Continuă")
+
+    def stored_preferences(self):
+        try:
+            with open(self.dirs.preferences_file, encoding="utf-8") as f:
+                return json.load(f)
+        except (OSError, ValueError):
+            return {}
+
+    def test_sound_sliders_report_their_range_and_take_a_value(self):
+        app = self.app
+        app.press(BUTTON, "Sunet")
+        for name in SOUND_SLIDERS:
+            value = app.find(SLIDER, name).queryValue()
+            self.assertEqual((value.minimumValue, value.maximumValue, value.currentValue, value.minimumIncrement),
+                             (0, 100, 100, 5), name)
+
+        # A value the screen reader sets is the level the app shows and stores.
+        voice = app.find(SLIDER, "Voce")
+        voice.queryValue().currentValue = 50
+        app.expect_value(SLIDER, "Voce", 50)
+        wait_until(lambda: voice.description == "50%", "the voice slider to say 50%")
+        wait_until(lambda: self.stored_preferences().get("voice_volume") == 50, "50 stored as the voice level")
+        self.assertEqual(app.find(SLIDER, "Muzică").queryValue().currentValue, 100)
+
+    def choose_with_each_action(self, open_screen, labels, chosen):
+        """For each action the options offer (focusing aside), opens the screen,
+        runs that action alone on the next of labels, and waits for chosen(label):
+        an action that does nothing fails."""
+        open_screen()
+        action = self.app.find(RADIO, labels[0]).queryAction()
+        names = [action.getName(i) for i in range(action.nActions)]
+        self.assertIn("Toggle", names)
+        self.assertIn("Press", names)
+        for k, i in enumerate(i for i, name in enumerate(names) if name != "SetFocus"):
+            if k:
+                open_screen()
+            label = labels[k % len(labels)]
+            self.app.find(RADIO, label).queryAction().doAction(i)
+            chosen(label)
+
+    def test_every_action_of_an_option_chooses_it(self):
+        app = self.app
+        duration = ["1 min"]
+
+        def open_durations():
+            app.press(BUTTON, DURATION.format(duration[0]))
+            app.find(DIALOG, "Alege durata")
+
+        def duration_chosen(label):
+            app.expect_gone(DIALOG, "Alege durata")
+            app.find(BUTTON, DURATION.format(label))
+            duration[0] = label
+        self.choose_with_each_action(open_durations, ["45 sec", "3 min"], duration_chosen)
+
+        # A switch row flips once for each action, never twice.
+        gong = app.find(TOGGLE, "Gong")
+        action = gong.queryAction()
+        for i in range(action.nActions):
+            if action.getName(i) == "SetFocus":
+                continue
+            before = gong.getState().contains(pyatspi.STATE_CHECKED)
+            action.doAction(i)
+            wait_until(lambda: gong.getState().contains(pyatspi.STATE_CHECKED) != before,
+                       f"{action.getName(i)!r} to flip the gong")
+            time.sleep(0.3)
+            self.assertNotEqual(gong.getState().contains(pyatspi.STATE_CHECKED), before, action.getName(i))
+
+        formulas = {FORMULA1: "Dumnezeu Tatăl", FORMULA4: "Autobinecuvântare"}
+        formula = ["+"]
+
+        def open_formulas():
+            app.press(BUTTON, FORMULA_TILE.format(formula[0]))
+            app.find(HEADING, "Formulă")
+
+        def formula_chosen(label):
+            app.expect_gone(HEADING, "Formulă")
+            formula[0] = formulas[label]
+            app.find(BUTTON, FORMULA_TILE.format(formula[0]))
+        self.choose_with_each_action(open_formulas, [FORMULA1, FORMULA4], formula_chosen)
+
+        def on_formula_screen():
+            if not app._nodes(HEADING, "Formulă"):
+                open_formulas()
+        self.choose_with_each_action(on_formula_screen, ["Femeie", "Bărbat"],
+                                     lambda label: app.expect_checked(RADIO, label, True))
+
+    def test_an_open_sheet_is_all_a_screen_reader_meets(self):
+        app = self.app
+        behind = app.find(BUTTON, DURATION.format("1 min"))
+        app.press(BUTTON, "Sunet")
+        sheet = app.find(DIALOG, "Sunet")
+
+        def outside_the_sheet():
+            app.root.clear_cache()
+            inside = set()
+            for n in _reachable_nodes(sheet):
+                inside.add(n)
+            ancestors = set()
+            n = sheet
+            while n is not None:
+                ancestors.add(n)
+                n = n.parent
+            return sorted(f"[{n.getRoleName()}] {n.name!r}" for n in _reachable_nodes(app.root)
+                          if n not in inside and n not in ancestors
+                          and n.getState().contains(pyatspi.STATE_VISIBLE) and n.name)
+        self.assertEqual(outside_the_sheet(), [], "exposed beneath the sheet")
+
+        # A control held from before does nothing while the sheet is open: no sheet opens on top.
+        action = behind.queryAction()
+        action.doAction([action.getName(i) for i in range(action.nActions)].index("Press"))
+        time.sleep(1.0)
+        app.expect_absent(DIALOG, "Alege durata")
+        app.find(DIALOG, "Sunet")
+
+        # Closed, the page is back as it was.
+        self.give_window_input_focus()
+        self.key("Escape")
+        app.expect_gone(DIALOG, "Sunet")
+        app.find(BUTTON, DURATION.format("1 min"))
+        app.find(TOGGLE, "Gong")
+
+    def test_heat_map_rows_carry_their_weekday(self):
+        app = self.app
+        # One stopped session, so that the journal shows its heat map.
+        app.press(BUTTON, PLAY)
+        app.find(BUTTON, "Pauză")
+        time.sleep(1.5)
+        app.press(BUTTON, "Oprește")
+        app.find(BUTTON, PLAY)
+        app.press(BUTTON, "Jurnal")
+        app.find(HEADING, "Ultimele 12 săptămâni")
+
+        def rows():
+            app.root.clear_cache()
+            found = {}
+            for n in _reachable_nodes(app.root):
+                if n.getRole() in TEXT and n.name in WEEKDAYS:
+                    e = n.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+                    found[n.name] = (e.y, e.y + e.height)
+            return found if len(found) == 7 else None
+        weekday_rows = wait_until(rows, "the heat map's seven weekday rows")
+        days = []
+        for n in _reachable_nodes(app.root):
+            m = re.fullmatch(r"(\d+) (\w+) (\d{4}): \d+ min", n.name or "")
+            if m and n.getRole() in TEXT:
+                date = datetime.date(int(m.group(3)), MONTHS.index(m.group(2)) + 1, int(m.group(1)))
+                e = n.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+                days.append((date, e.y + e.height / 2))
+        self.assertGreaterEqual(len(days), 7)
+        for date, middle in days:
+            top, bottom = weekday_rows[WEEKDAYS[date.weekday()]]
+            self.assertTrue(top <= middle <= bottom,
+                            f"{date}, a {WEEKDAYS[date.weekday()]}, at y={middle} beside rows {weekday_rows}")
 
 
 if __name__ == "__main__":
