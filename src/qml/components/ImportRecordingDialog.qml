@@ -27,9 +27,11 @@ ZenBottomSheet {
         open()
     }
 
+    // Also while the sheet still slides in: a file that fails at once shows
+    // its button before the sheet has opened.
     function _cancel() {
         RecordingImportNotifier.cancel()
-        if (opened)
+        if (visible)
             close()
     }
 

@@ -35,7 +35,7 @@ ZenBottomSheet {
     // Every way out leaves the session ready: a take running or waiting for its name is discarded.
     function _cancel() {
         RecordingSessionNotifier.cancel(() => {
-            if (root.opened)
+            if (root.visible)
                 root.close()
         })
     }

@@ -21,6 +21,8 @@ Text {
     font.letterSpacing: role === ZenText.LargeTitle ? 4 : 0
     // Line height as a multiple of the font size. Qt puts a line's extra height
     // below its glyphs, so a single line keeps the font's own spacing and stays centred.
-    lineHeightMode: lineCount > 1 ? Text.FixedHeight : Text.ProportionalHeight
-    lineHeight: lineCount > 1 ? Math.round(font.pixelSize * lineHeightFactor) : 1.0
+    // An emptied text keeps its old lineCount until laid out again, and each of
+    // these two writes lays it out: read lineCount only while there is text.
+    lineHeightMode: text !== "" && lineCount > 1 ? Text.FixedHeight : Text.ProportionalHeight
+    lineHeight: text !== "" && lineCount > 1 ? Math.round(font.pixelSize * lineHeightFactor) : 1.0
 }
