@@ -18,6 +18,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from vestrana_a11y import ANY_ROLE, BUTTON, HEADING, RADIO, AppTestCase, _reachable_nodes, wait_until  # noqa: E402
 
 SHEET = (pyatspi.ROLE_DIALOG,)
+# A file or folder in Qt's own chooser.
+ROW = (pyatspi.ROLE_LIST_ITEM,)
 FORMULA_TILE = "FORMULĂ SPECIALĂ: {}. Apasă pentru a schimba."
 
 
@@ -132,6 +134,39 @@ class ImportTest(AppTestCase):
         self.assertEqual(len(files), 1, files)
         _, fmt = probe(files[0])
         self.assertAlmostEqual(float(fmt["duration"]), 60.0, delta=0.1)
+
+    def test_chooser_answers_a_screen_reader(self):
+        """Where Qt's own chooser opens, a screen reader presses its buttons, its
+        folder path and its rows (named by their files); the page beneath is out
+        of reach while it is open."""
+        app = self.app
+        with open(os.path.join(self.music, "Stricat.mp3"), "wb") as f:
+            f.write(b"\xff\xfb" + b"nu este sunet " * 2000)
+
+        app.press(BUTTON, FORMULA_TILE.format("+"))
+        app.press(BUTTON, "Importă fișier")
+        app.find(BUTTON, "Anulează")
+        app.expect_absent(BUTTON, "+ Nou")
+        app.press(BUTTON, "Anulează")
+        app.expect_gone(BUTTON, "Deschide")
+        app.find(BUTTON, "+ Nou")
+
+        # Up the folder path to home, into Music by its row, then the file.
+        app.press(BUTTON, "Importă fișier")
+        app.find(ROW, "Stricat.mp3")
+        app.press(BUTTON, "home")
+        app.expect_gone(ROW, "Stricat.mp3")
+        app.press(ROW, "Music")
+        app.press(BUTTON, "Deschide")
+        app.press(ROW, "Stricat.mp3")
+        app.press(BUTTON, "Deschide")
+        app.find(ANY_ROLE, "Fișierul nu este un fișier audio sau este deteriorat. "
+                           "Alege un fișier mp3, m4a, ogg, flac sau wav.")
+        app.press(BUTTON, "Închide")
+        app.expect_gone(BUTTON, "Închide")
+        app.find(BUTTON, "+ Nou")
+        self.assertEqual(self.recordings_on_disk(), [])
+        self.assertNotIn("Binding loop", app.log())
 
 
 if __name__ == "__main__":

@@ -68,6 +68,15 @@ Page {
         nameFilters: ["Fișiere audio (*.mp3 *.m4a *.aac *.ogg *.oga *.opus *.flac *.wav *.mp4 *.mkv *.webm *.mov)",
                       "Toate fișierele (*)"]
         onAccepted: root._importFile(selectedFile)
+        // Qt's own chooser is a dialog like the app's: the page beneath leaves
+        // the accessibility tree, and its controls answer a screen reader's press.
+        property bool _modalCounted: false
+        onVisibleChanged: {
+            ZenModal.track(importChooser, visible)
+            if (visible)
+                QtDialogAccess.watch(root.Overlay.overlay)
+        }
+        Component.onDestruction: ZenModal.track(importChooser, false)
     }
 
     Component {

@@ -425,5 +425,13 @@ Page {
         defaultSuffix: "csv"
         nameFilters: ["Fișiere CSV (*.csv)"]
         onAccepted: Journal.exportCsv(selectedFile)
+        // As the import's chooser: modal for a screen reader, its controls pressable.
+        property bool _modalCounted: false
+        onVisibleChanged: {
+            ZenModal.track(exportDialog, visible)
+            if (visible)
+                QtDialogAccess.watch(root.Overlay.overlay)
+        }
+        Component.onDestruction: ZenModal.track(exportDialog, false)
     }
 }

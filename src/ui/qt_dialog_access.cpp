@@ -1,0 +1,85 @@
+#include "ui/qt_dialog_access.h"
+
+#include <QLoggingCategory>
+#include <QMetaMethod>
+#include <QQmlContext>
+#include <QQmlProperty>
+#include <QQuickItem>
+
+Q_LOGGING_CATEGORY(lcQtDialogAccess, "QtDialogAccess")
+
+namespace vestrana {
+
+namespace {
+
+// Where Qt keeps the QML of its own controls and dialogs.
+bool madeByQt(const QQmlContext *context)
+{
+    const QUrl url = context->baseUrl();
+    return url.scheme() == QLatin1String("qrc") && url.path().startsWith(QLatin1String("/qt-project.org/imports/"));
+}
+
+} // namespace
+
+QtDialogAccess::QtDialogAccess(QObject *parent) : QObject(parent) {}
+
+void QtDialogAccess::watch(QQuickItem *root)
+{
+    if (root)
+        track(root);
+}
+
+void QtDialogAccess::visit(QQuickItem *item)
+{
+    // The app's own items answer a screen reader themselves: their subtrees
+    // (every sheet's content) are left alone.
+    const QQmlContext *context = qmlContext(item);
+    if ((context && !madeByQt(context)) || m_watched.contains(item))
+        return;
+    if (context && item->inherits("QQuickAbstractButton"))
+        wire(item);
+    track(item);
+}
+
+void QtDialogAccess::track(QQuickItem *item)
+{
+    if (m_watched.contains(item))
+        return;
+    m_watched.insert(item);
+    connect(item, &QObject::destroyed, this, [this, item] { m_watched.remove(item); });
+    connect(item, &QQuickItem::childrenChanged, this, [this, item] {
+        for (QQuickItem *child : item->childItems())
+            visit(child);
+    });
+    for (QQuickItem *child : item->childItems())
+        visit(child);
+}
+
+void QtDialogAccess::wire(QQuickItem *control)
+{
+    const QQmlProperty action(control, QStringLiteral("Accessible.onPressAction"), qmlContext(control));
+    if (action.type() != QQmlProperty::SignalProperty || !action.object()) {
+        qCWarning(lcQtDialogAccess) << "Failed to reach the press action of" << control << ": no Accessible attached";
+        return;
+    }
+    // A file row is named by nothing but its labels: give it its file's name.
+    const QVariant fileName = control->property("fileName");
+    if (fileName.isValid())
+        QQmlProperty::write(control, QStringLiteral("Accessible.name"), fileName, qmlContext(control));
+    const QMetaMethod slot = metaObject()->method(metaObject()->indexOfSlot("press()"));
+    connect(action.object(), action.method(), this, slot, Qt::UniqueConnection);
+}
+
+void QtDialogAccess::press()
+{
+    QObject *control = sender() ? sender()->parent() : nullptr;
+    if (!control)
+        return;
+    // Qt 6.4's buttons have no invokable click(): clicked() is what a click
+    // ends in, and what the button box, the folder bar and the file rows
+    // answer (a row becomes the chosen one, as under the pointer).
+    if (!QMetaObject::invokeMethod(control, "clicked"))
+        qCWarning(lcQtDialogAccess) << "Failed to press" << control << ": it has no clicked()";
+}
+
+} // namespace vestrana

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QObject>
+#include <QSet>
+#include <QtQml/qqmlregistration.h>
+
+class QQuickItem;
+
+namespace vestrana {
+
+// The file choosers Qt 6.4 draws itself (where no desktop portal offers one)
+// ignore a screen reader's press: their buttons' press action does nothing and
+// their file rows offer none. This makes both answer it as a click does, for
+// every such control under the watched item, now and as they are made.
+class QtDialogAccess : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+public:
+    explicit QtDialogAccess(QObject *parent = nullptr);
+
+    // Watches root (the window's overlay, where Qt puts its dialogs) and what
+    // is added under it. Watching it again costs nothing.
+    Q_INVOKABLE void watch(QQuickItem *root);
+
+private slots:
+    // From a control's Accessible attached object, whose parent is the control.
+    void press();
+
+private:
+    void visit(QQuickItem *item);
+    void track(QQuickItem *item);
+    void wire(QQuickItem *control);
+
+    QSet<QQuickItem *> m_watched;
+};
+
+} // namespace vestrana
