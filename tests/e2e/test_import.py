@@ -57,7 +57,9 @@ class ImportTest(AppTestCase):
     def click(self, node, double=False):
         """A real pointer click in the middle of a node (the chooser's rows show only as their labels)."""
         e = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-        subprocess.run(["xdotool", "mousemove", "--sync", str(e.x + e.width // 2), str(e.y + e.height // 2),
+        # No --sync: it waits for a motion that never comes when the pointer is
+        # already there (left by the run before), and the server keeps the order anyway.
+        subprocess.run(["xdotool", "mousemove", str(e.x + e.width // 2), str(e.y + e.height // 2),
                         "click", "--repeat", "2" if double else "1", "--delay", "80", "1"], check=True, timeout=10)
 
     def choose_file(self, name):

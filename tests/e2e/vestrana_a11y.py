@@ -190,18 +190,23 @@ class VestranaApp:
 
     def find(self, roles, name, timeout=TIMEOUT):
         """The one reachable node with this role and exact name, waiting for it to appear."""
-        try:
-            nodes = wait_until(lambda: self._nodes(roles, name), self._describe(roles, name), timeout)
-        except AssertionError as e:
-            raise AssertionError(f"{e}\nreachable nodes:\n  " + "\n  ".join(self.reachable_names())) from None
-        if len(nodes) > 1:
+        found = []
+
+        def one():
+            found[:] = self._nodes(roles, name)
+            if len(found) <= 1:
+                return found
             # A view the app has hidden (the idle view during a session) stays in the tree,
-            # reported invisible: the one on screen is the one a user meets.
-            shown = [n for n in nodes if n.getState().contains(pyatspi.STATE_VISIBLE)]
-            if len(shown) != 1:
-                raise AssertionError(f"{len(nodes)} reachable nodes are {self._describe(roles, name)}")
-            return shown[0]
-        return nodes[0]
+            # reported invisible: the one on screen is the one a user meets. A sheet still
+            # sliding in reports none of its views visible yet.
+            shown = [n for n in found if n.getState().contains(pyatspi.STATE_VISIBLE)]
+            return shown if len(shown) == 1 else None
+        try:
+            return wait_until(one, self._describe(roles, name), timeout)[0]
+        except AssertionError as e:
+            if len(found) > 1:
+                raise AssertionError(f"{len(found)} reachable nodes are {self._describe(roles, name)}") from None
+            raise AssertionError(f"{e}\nreachable nodes:\n  " + "\n  ".join(self.reachable_names())) from None
 
     def expect_gone(self, roles, name, timeout=TIMEOUT):
         wait_until(lambda: not self._nodes(roles, name), f"{self._describe(roles, name)} to disappear", timeout)
