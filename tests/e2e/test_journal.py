@@ -112,10 +112,9 @@ class JournalTest(AppTestCase):
         field = wait_until(name_field, "the chooser's file name field")[0]
         text = field.queryText()
         self.assertEqual(text.getText(0, text.characterCount), os.path.basename(csv_path))
-        # Its buttons answer a real pointer click only.
-        e = app.find(BUTTON, "Salvează").queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-        subprocess.run(["xdotool", "mousemove", "--sync", str(e.x + e.width // 2), str(e.y + e.height // 2),
-                        "click", "1"], check=True, timeout=10)
+        # Its buttons answer a screen reader's press; the page beneath is out of reach meanwhile.
+        app.expect_absent(BUTTON, "Exportă CSV")
+        app.press(BUTTON, "Salvează")
         app.find(ANY_ROLE, "Jurnalul a fost salvat în " + csv_path, timeout=20)
         with open(csv_path, encoding="utf-8", newline="") as f:
             rows = list(csv.reader(f))
