@@ -18,6 +18,13 @@ TestCase {
         ImportRecordingDialog {}
     }
 
+    // Narrow, so that the failure's text wraps.
+    Item {
+        id: host
+        width: 200
+        height: parent.height
+    }
+
     function cleanup() {
         RecordingImportNotifier.cancel()
     }
@@ -32,13 +39,13 @@ TestCase {
     function test_failedFileClosesFromItsButton(data) {
         // Emptied when the sheet closes, the message's text must lay out quietly.
         failOnWarning(/Binding loop/)
-        const sheet = createTemporaryObject(sheetComponent, testCase, { file: "qrc:/nu-este-local.mp3" })
+        const sheet = createTemporaryObject(sheetComponent, testCase, { parent: host, file: "qrc:/nu-este-local.mp3" })
         // Not a local file: it fails at once, before the sheet has opened.
         sheet.begin()
         compare(sheet.view, "failed")
         const close = findChild(sheet.contentItem, "failedCloseButton")
         verify(close.visible)
-        verify(findChild(sheet.contentItem, "failedText").text.length > 0)
+        tryVerify(() => findChild(sheet.contentItem, "failedText").lineCount > 1, 1000, "the failure wraps")
         if (data.waitOpened)
             tryVerify(() => sheet.opened)
         else
