@@ -169,15 +169,25 @@ public:
         }
         // Behind every call queued before (one queue per thread), from an
         // object other than the worker, which is destroyed inside the call.
+        // The job must not end the thread itself: Qt wakes the receiving thread
+        // only after it has queued the job and let go of the queue's lock, so
+        // the thread could run the job, finish and free its event dispatcher
+        // before that wake-up reached it. Wait for the job, then quit from
+        // here: quit() and the thread's teardown share the thread's lock.
+        const void *token = &m_calls;
         const void *back = &m_answers;
-        thread_handoff::post(m_gate, &m_calls, [worker = m_worker, back] {
-            delete worker;
-            thread_handoff::publish(back);
-            QThread::currentThread()->quit();
-        });
-        m_thread.wait();
+        thread_handoff::post(
+            m_gate, token,
+            [worker = m_worker, token, back] {
+                thread_handoff::received(token);
+                delete worker;
+                thread_handoff::publish(back);
+            },
+            Qt::BlockingQueuedConnection);
         thread_handoff::received(back);
         m_worker = nullptr;
+        m_thread.quit();
+        m_thread.wait();
     }
 
 private:

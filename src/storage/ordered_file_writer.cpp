@@ -2,83 +2,70 @@
 
 #include "storage/atomic_file.h"
 
+#include <QCoreApplication>
+
 namespace vestrana {
+
+FileReplaceWorker::FileReplaceWorker(QString path)
+    : m_path(std::move(path))
+{
+}
+
+void FileReplaceWorker::write(const QByteArray &contents)
+{
+    const std::optional<QString> error = writeFileAtomically(m_path, contents);
+    emit written(!error, error.value_or(QString()));
+}
 
 OrderedFileWriter::OrderedFileWriter(QString path, QObject *parent)
     : QObject(parent)
-    , m_path(std::move(path))
+    , m_worker(QStringLiteral("file writer"), QThread::InheritPriority, std::move(path))
 {
-    m_thread = std::thread([this] { run(); });
+    m_worker.connect(&FileReplaceWorker::written, this, &OrderedFileWriter::onWritten);
 }
 
 OrderedFileWriter::~OrderedFileWriter()
 {
-    {
-        std::lock_guard lock(m_mutex);
-        m_stopping = true;
-    }
-    m_wake.notify_one();
-    m_thread.join();
+    if (m_next)
+        m_worker.call(&FileReplaceWorker::write, *std::exchange(m_next, std::nullopt));
+    m_worker.stop();
 }
 
 void OrderedFileWriter::submit(QByteArray contents, Done done)
 {
-    {
-        std::lock_guard lock(m_mutex);
-        m_queue.push_back({std::move(contents), std::move(done)});
+    m_next = std::move(contents);
+    m_waiting.append(std::move(done));
+    if (!m_busy)
+        startNext();
+}
+
+void OrderedFileWriter::startNext()
+{
+    m_busy = true;
+    m_running = std::exchange(m_waiting, {});
+    m_worker.call(&FileReplaceWorker::write, *std::exchange(m_next, std::nullopt));
+}
+
+void OrderedFileWriter::onWritten(bool ok, const QString &error)
+{
+    ++m_writes;
+    const QList<Done> finished = std::exchange(m_running, {});
+    m_busy = false;
+    if (m_next)
+        startNext();
+    const std::optional<QString> result = ok ? std::nullopt : std::optional<QString>(error);
+    for (const Done &done : finished) {
+        if (done)
+            done(result);
     }
-    m_wake.notify_one();
 }
 
 void OrderedFileWriter::waitForWrites()
 {
-    {
-        std::unique_lock lock(m_mutex);
-        m_idle.wait(lock, [this] { return m_queue.empty() && !m_busy; });
-    }
-    deliver();
-}
-
-quint64 OrderedFileWriter::writeCount() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_writes;
-}
-
-void OrderedFileWriter::run()
-{
-    std::unique_lock lock(m_mutex);
-    for (;;) {
-        m_wake.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
-        if (m_queue.empty())
-            return; // stopping, and everything is written
-        std::deque<Job> batch = std::exchange(m_queue, {});
-        m_busy = true;
-        lock.unlock();
-
-        const std::optional<QString> error = writeFileAtomically(m_path, batch.back().contents);
-
-        lock.lock();
-        ++m_writes;
-        for (Job &job : batch)
-            m_results.emplace_back(std::move(job.done), error);
-        m_busy = false;
-        m_idle.notify_all();
-        if (!m_stopping)
-            QMetaObject::invokeMethod(this, &OrderedFileWriter::deliver, Qt::QueuedConnection);
-    }
-}
-
-void OrderedFileWriter::deliver()
-{
-    std::vector<std::pair<Done, std::optional<QString>>> results;
-    {
-        std::lock_guard lock(m_mutex);
-        results.swap(m_results);
-    }
-    for (const auto &[done, error] : results) {
-        if (done)
-            done(error);
+    while (m_busy) {
+        m_worker.sync();
+        // The worker's answer waits in this thread's queue: take it now.
+        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
     }
 }
 

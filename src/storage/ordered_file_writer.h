@@ -1,25 +1,39 @@
 #pragma once
 
+#include "core/worker_thread.h"
+
 #include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <QString>
-#include <condition_variable>
-#include <deque>
 #include <functional>
-#include <mutex>
 #include <optional>
-#include <thread>
-#include <utility>
-#include <vector>
 
 namespace vestrana {
 
+// Replaces one file with each contents it is given, atomically (see
+// writeFileAtomically), on the thread it lives on.
+class FileReplaceWorker : public QObject
+{
+    Q_OBJECT
+public:
+    explicit FileReplaceWorker(QString path);
+
+    void write(const QByteArray &contents);
+
+signals:
+    void written(bool ok, const QString &error);
+
+private:
+    const QString m_path;
+};
+
 // Writes successive contents of one file on its own thread, in the order they
-// were submitted, each atomically (see writeFileAtomically), so a slow disk
-// never holds up the thread that submits. Contents that queue up while a
-// write is running are skipped for the newest of them: the file only ever
-// holds whole contents, older or newer. Completions run on the thread that
-// owns this object, in submission order.
+// were submitted, each atomically, so a slow disk never holds up the thread
+// that submits. Contents submitted while a write is running wait here, and
+// only the newest of them is written next: the file only ever holds whole
+// contents, older or newer. Completions run on the thread that owns this
+// object, in submission order.
 class OrderedFileWriter : public QObject
 {
     Q_OBJECT
@@ -27,35 +41,28 @@ public:
     using Done = std::function<void(const std::optional<QString> &error)>;
 
     explicit OrderedFileWriter(QString path, QObject *parent = nullptr);
-    // Writes what is still queued, then stops; completions not yet run are dropped.
+    // Writes what is still waiting, then stops; completions not yet run are dropped.
     ~OrderedFileWriter() override;
 
     void submit(QByteArray contents, Done done);
     // Blocks until everything submitted is on disk, then runs the completions.
     void waitForWrites();
 
-    // How many times the file was replaced (or a replacement failed).
-    quint64 writeCount() const;
+    // How many times the file was replaced (or a replacement failed), as far
+    // as the completions run so far tell.
+    quint64 writeCount() const { return m_writes; }
 
 private:
-    void run();
-    void deliver();
+    void startNext();
+    void onWritten(bool ok, const QString &error);
 
-    struct Job {
-        QByteArray contents;
-        Done done;
-    };
-
-    const QString m_path;
-    mutable std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::condition_variable m_idle;
-    std::deque<Job> m_queue;
-    std::vector<std::pair<Done, std::optional<QString>>> m_results;
+    WorkerThread<FileReplaceWorker> m_worker;
+    // The write the worker is doing, and what waits for it to finish.
     bool m_busy = false;
-    bool m_stopping = false;
+    QList<Done> m_running;
+    std::optional<QByteArray> m_next;
+    QList<Done> m_waiting;
     quint64 m_writes = 0;
-    std::thread m_thread;
 };
 
 } // namespace vestrana
