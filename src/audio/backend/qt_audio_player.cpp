@@ -2,6 +2,7 @@
 
 #include "audio/backend/audio_decoder.h"
 #include "audio/backend/playback_engine.h"
+#include "core/worker_thread.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
@@ -60,32 +61,31 @@ PlaybackEngine &QtAudioPlayer::engine()
     // The audio server is first contacted on the first load, not at start-up.
     if (!m_engine) {
         PlaybackEngine::Events events;
-        // Each report is posted to this thread; `this` as the context drops
+        // Each report is handed to this thread; `this` as the context drops
         // the ones still queued when the player goes.
-        events.loaded = [this](quint64 generation, const QString &error) {
-            QMetaObject::invokeMethod(
-                this, [this, generation, error] { finishLoad(generation, error); }, Qt::QueuedConnection);
+        const auto report = [this](auto job) {
+            thread_handoff::post(this, &m_reports, [this, job = std::move(job)] {
+                thread_handoff::received(&m_reports);
+                job();
+            });
         };
-        events.position = [this](quint64 generation, microseconds position) {
-            QMetaObject::invokeMethod(
-                this, [this, generation, position] { onPosition(generation, position); }, Qt::QueuedConnection);
+        events.loaded = [this, report](quint64 generation, const QString &error) {
+            report([this, generation, error] { finishLoad(generation, error); });
         };
-        events.completed = [this](quint64 generation, microseconds length) {
-            QMetaObject::invokeMethod(
-                this, [this, generation, length] { onCompleted(generation, length); }, Qt::QueuedConnection);
+        events.position = [this, report](quint64 generation, microseconds position) {
+            report([this, generation, position] { onPosition(generation, position); });
         };
-        events.failed = [this](quint64 generation, const QString &error, microseconds position) {
-            QMetaObject::invokeMethod(
-                this, [this, generation, error, position] { onFailed(generation, error, position); },
-                Qt::QueuedConnection);
+        events.completed = [this, report](quint64 generation, microseconds length) {
+            report([this, generation, length] { onCompleted(generation, length); });
         };
-        events.sourceFailed = [this](quint64 generation, const QString &error) {
-            QMetaObject::invokeMethod(
-                this, [this, generation, error] { onSourceFailed(generation, error); }, Qt::QueuedConnection);
+        events.failed = [this, report](quint64 generation, const QString &error, microseconds position) {
+            report([this, generation, error, position] { onFailed(generation, error, position); });
         };
-        events.interrupted = [this](bool interrupted) {
-            QMetaObject::invokeMethod(
-                this, [this, interrupted] { emit interruptionChanged(interrupted); }, Qt::QueuedConnection);
+        events.sourceFailed = [this, report](quint64 generation, const QString &error) {
+            report([this, generation, error] { onSourceFailed(generation, error); });
+        };
+        events.interrupted = [this, report](bool interrupted) {
+            report([this, interrupted] { emit interruptionChanged(interrupted); });
         };
         m_engine = std::make_unique<PlaybackEngine>(std::move(events));
         m_engine->setVolume(m_volume);

@@ -65,6 +65,8 @@ private:
     // Bumped by every load and stop: reports about an older source are dropped.
     quint64 m_generation = 0;
     PendingLoad m_pending;
+    // Names the handoff of the audio thread's reports to this one; never read.
+    char m_reports = 0;
 };
 
 } // namespace vestrana

@@ -1,6 +1,7 @@
 #include "audio/backend/qt_audio_recorder.h"
 
 #include "audio/backend/take_capture.h"
+#include "core/worker_thread.h"
 
 #include <QAudioDevice>
 #include <QAudioFormat>
@@ -40,21 +41,30 @@ QtAudioRecorder::QtAudioRecorder(QObject *parent)
     m_thread.setObjectName(QStringLiteral("vestrana-capture"));
     m_capture->moveToThread(&m_thread);
     connect(&m_thread, &QThread::finished, m_capture, &QObject::deleteLater);
-    // Queued across the threads, in the order the capture emitted them and its replies.
-    connect(m_capture, &TakeCapture::levelSampled, this, &AudioRecorder::levelSampled);
-    connect(m_capture, &TakeCapture::captured, this, &AudioRecorder::captured);
-    connect(m_capture, &TakeCapture::limitReached, this, [this] {
-        m_state = State::Paused;
-        emit limitReached();
-    });
-    connect(m_capture, &TakeCapture::interrupted, this, [this] {
-        m_state = State::Paused;
-        emit interrupted();
-    });
-    connect(m_capture, &TakeCapture::failed, this, [this](const QString &error) {
-        m_state = State::Idle;
-        emit failed(error);
-    });
+    // Handed across the threads in the order the capture emitted them and its replies.
+    connect(m_capture, &TakeCapture::levelSampled, m_capture,
+            [this](double dBFS) { answer([this, dBFS] { emit levelSampled(dBFS); }); }, Qt::DirectConnection);
+    connect(m_capture, &TakeCapture::captured, m_capture,
+            [this](std::chrono::microseconds length) { answer([this, length] { emit captured(length); }); },
+            Qt::DirectConnection);
+    connect(m_capture, &TakeCapture::limitReached, m_capture, [this] {
+        answer([this] {
+            m_state = State::Paused;
+            emit limitReached();
+        });
+    }, Qt::DirectConnection);
+    connect(m_capture, &TakeCapture::interrupted, m_capture, [this] {
+        answer([this] {
+            m_state = State::Paused;
+            emit interrupted();
+        });
+    }, Qt::DirectConnection);
+    connect(m_capture, &TakeCapture::failed, m_capture, [this](const QString &error) {
+        answer([this, error] {
+            m_state = State::Idle;
+            emit failed(error);
+        });
+    }, Qt::DirectConnection);
     m_thread.start(QThread::HighPriority);
 }
 
@@ -62,7 +72,15 @@ QtAudioRecorder::~QtAudioRecorder()
 {
     // Waits for every request before it; the capture removes a running take's
     // file and deletes its audio sources there, while their thread still runs.
-    QMetaObject::invokeMethod(m_capture, [c = m_capture] { c->shutDown(); }, Qt::BlockingQueuedConnection);
+    thread_handoff::post(
+        m_capture, &m_requests,
+        [this, c = m_capture] {
+            thread_handoff::received(&m_requests);
+            c->shutDown();
+            thread_handoff::publish(&m_answers);
+        },
+        Qt::BlockingQueuedConnection);
+    thread_handoff::received(&m_answers);
     m_thread.quit();
     m_thread.wait();
 }
@@ -71,16 +89,25 @@ template<typename Result>
 void QtAudioRecorder::onAudioThread(std::function<Result(TakeCapture &)> work,
                                     std::function<void(const Result &)> reply)
 {
-    QMetaObject::invokeMethod(m_capture, [this, c = m_capture, work = std::move(work), reply = std::move(reply)] {
+    thread_handoff::post(m_capture, &m_requests, [this, c = m_capture, work = std::move(work), reply = std::move(reply)] {
+        thread_handoff::received(&m_requests);
         const Result result = work(*c);
         const State after = c->state();
-        // This recorder outlives the call: its destructor waits for the audio
-        // thread, and a reply still queued when it goes is dropped with it.
-        QMetaObject::invokeMethod(this, [this, reply, result, after] {
+        answer([this, reply, result, after] {
             m_state = after;
             reply(result);
-        }, Qt::QueuedConnection);
-    }, Qt::QueuedConnection);
+        });
+    });
+}
+
+void QtAudioRecorder::answer(std::function<void()> job)
+{
+    // This recorder outlives the capture's thread: its destructor joins it,
+    // and an answer still queued when it goes is dropped with it.
+    thread_handoff::post(this, &m_answers, [this, job = std::move(job)] {
+        thread_handoff::received(&m_answers);
+        job();
+    });
 }
 
 void QtAudioRecorder::hasPermission(PermissionDone done)

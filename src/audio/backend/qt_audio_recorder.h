@@ -33,10 +33,15 @@ private:
     // after it, comes back to reply on this thread.
     template<typename Result>
     void onAudioThread(std::function<Result(TakeCapture &)> work, std::function<void(const Result &)> reply);
+    // Runs job on this thread, after every answer handed over before it.
+    void answer(std::function<void()> job);
 
     QThread m_thread;
     TakeCapture *m_capture;
     State m_state = State::Idle;
+    // Name the two directions of handoff between the threads; never read.
+    char m_requests = 0;
+    char m_answers = 0;
 };
 
 } // namespace vestrana

@@ -2,6 +2,7 @@
 
 #include "audio/backend/call_watch.h"
 #include "audio/backend/pulse_input.h"
+#include "core/worker_thread.h"
 
 #include <QFile>
 #include <QLoggingCategory>
@@ -73,7 +74,11 @@ QString TakeCapture::start(const QAudioDevice &device, const QAudioFormat &forma
     m_state = State::Recording;
     if (pauseOnCall) {
         m_callWatch = std::make_unique<CallWatch>([this, take] {
-            QMetaObject::invokeMethod(this, [this, take] { pauseForCall(take); }, Qt::QueuedConnection);
+            // On the audio server's thread.
+            thread_handoff::post(this, &m_callReports, [this, take] {
+                thread_handoff::received(&m_callReports);
+                pauseForCall(take);
+            });
         });
     }
     return {};

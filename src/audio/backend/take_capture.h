@@ -82,6 +82,8 @@ private:
     bool m_atLimit = false;
     quint64 m_take = 0; // counts takes: a call seen for an earlier one is dropped
     std::unique_ptr<CallWatch> m_callWatch;
+    // Names the handoff of the call watch's news to this thread; never read.
+    char m_callReports = 0;
 };
 
 } // namespace vestrana
