@@ -124,7 +124,8 @@ int screen(const QString &path, int runs)
 {
     QTemporaryDir dir;
     auto prefs = JsonPreferencesStore::open(dir.filePath(QStringLiteral("preferences.json")));
-    BlessingAudioHandler handler(std::make_unique<DeferredAudioPlayer>(&media_module::createAudioPlayer),
+    MediaModule media;
+    BlessingAudioHandler handler(std::make_unique<DeferredAudioPlayer>([&media] { return media.createAudioPlayer(); }),
                                  std::make_shared<SystemClock>());
     auto journal = std::make_shared<Journal>(path, prefs.get());
     ProviderContainer container;

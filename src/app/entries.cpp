@@ -37,10 +37,18 @@ const Provider<PreferencesStore> sharedPreferencesProvider{
 
 const Provider<BlessingAudioHandler> audioHandlerProvider{
     QStringLiteral("audioHandlerProvider"),
-    [](ProviderContainer &) {
+    [](ProviderContainer &c) {
+        // The module is read first, so it goes after everything made from it.
+        MediaModule *media = c.read(mediaModuleProvider);
         return std::make_shared<BlessingAudioHandler>(
-            std::make_unique<DeferredAudioPlayer>(&media_module::createAudioPlayer), std::make_shared<SystemClock>());
+            std::make_unique<DeferredAudioPlayer>([media] { return media->createAudioPlayer(); }),
+            std::make_shared<SystemClock>());
     },
+};
+
+const Provider<MediaModule> mediaModuleProvider{
+    QStringLiteral("mediaModuleProvider"),
+    [](ProviderContainer &) { return std::make_shared<MediaModule>(); },
 };
 
 const Provider<Clock> clockProvider{
@@ -103,8 +111,9 @@ const Provider<PlaybackStateHolder> playbackStateProvider{
 const Provider<RecordingService> recordingServiceProvider{
     QStringLiteral("recordingServiceProvider"),
     [](ProviderContainer &c) {
+        MediaModule *media = c.read(mediaModuleProvider);
         auto service = std::make_shared<RecordingService>(
-            std::make_unique<DeferredAudioRecorder>(&media_module::createAudioRecorder));
+            std::make_unique<DeferredAudioRecorder>([media] { return media->createAudioRecorder(); }));
         service->setInputDevice(InputDeviceNotifier::storedChoice(*c.read(sharedPreferencesProvider)).toUtf8());
         c.onDispose([s = service.get()] { s->dispose(); });
         return service;
@@ -150,7 +159,10 @@ const Provider<InputDeviceNotifier> inputDeviceProvider{
 
 const Provider<AudioImporter> audioImporterProvider{
     QStringLiteral("audioImporterProvider"),
-    [](ProviderContainer &) { return std::make_shared<DeferredAudioImporter>(&media_module::createAudioImporter); },
+    [](ProviderContainer &c) {
+        MediaModule *media = c.read(mediaModuleProvider);
+        return std::make_shared<DeferredAudioImporter>([media] { return media->createAudioImporter(); });
+    },
 };
 
 const Provider<RecordingImportNotifier> recordingImportProvider{

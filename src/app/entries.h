@@ -10,6 +10,7 @@ class Clock;
 class DesktopSettings;
 class InputDeviceNotifier;
 class Journal;
+class MediaModule;
 class NowPlayingPublisher;
 class PlaybackControls;
 class PlaybackStateHolder;
@@ -26,10 +27,12 @@ class ThemeController;
 
 // The state container's named entries: each one's value and what it reads.
 
-// The two that start-up overrides in the root scope: the opened preferences
-// store (no default) and the session player it registered with the desktop.
+// The two the root scope may be given: the opened preferences store (no
+// default) and the session player (by default the real one, on the audio module).
 extern const Provider<PreferencesStore> sharedPreferencesProvider;
 extern const Provider<BlessingAudioHandler> audioHandlerProvider;
+// The audio module, loaded when the player, recorder or importer first needs it.
+extern const Provider<MediaModule> mediaModuleProvider;
 
 extern const Provider<Clock> clockProvider;
 extern const Provider<PreferencesService> preferencesServiceProvider;

@@ -19,15 +19,16 @@ namespace vestrana {
 RootScope::RootScope(std::unique_ptr<PreferencesStore> store, std::unique_ptr<BlessingAudioHandler> player,
                      const std::function<void(ProviderContainer &)> &overrides)
     : m_store(store.get())
-    , m_player(player.get())
 {
     m_container.overrideWithValue(sharedPreferencesProvider, std::shared_ptr<PreferencesStore>(std::move(store)));
-    m_container.overrideWithValue(audioHandlerProvider, std::shared_ptr<BlessingAudioHandler>(std::move(player)));
+    if (player)
+        m_container.overrideWithValue(audioHandlerProvider, std::shared_ptr<BlessingAudioHandler>(std::move(player)));
     if (overrides)
         overrides(m_container);
-    // Made first, so they go last.
+    // Made first, so they go last; the audio module after all it made.
+    m_container.read(mediaModuleProvider);
     m_container.read(sharedPreferencesProvider);
-    m_container.read(audioHandlerProvider);
+    m_player = m_container.read(audioHandlerProvider);
 
     SoundMixNotifier *mix = m_container.read(soundMixProvider);
     connectSoundMix(m_player, mix);

@@ -14,8 +14,9 @@ class MediaSessionService;
 class NowPlayingPublisher;
 class PreferencesStore;
 
-// Everything the running app owns. Start-up builds it with the two overrides
-// (the opened preferences store and the session player); the container's
+// Everything the running app owns, the audio module included. Start-up builds
+// it with the opened preferences store (tests also with their session player,
+// in place of the real one on the audio module); the container's
 // entries come into being on first read, and all of it is torn down in
 // reverse creation order when the scope goes, before the application object:
 // the session ended, threads stopped and joined, pending writes flushed.
@@ -25,7 +26,8 @@ public:
     // How a session still running at the end is written in the journal.
     enum class SessionEnd { Stopped, Interrupted };
 
-    // `overrides` may replace further entries before anything is read (tests).
+    // A null player: the real one. `overrides` may replace further entries
+    // before anything is read (tests).
     RootScope(std::unique_ptr<PreferencesStore> store, std::unique_ptr<BlessingAudioHandler> player,
               const std::function<void(ProviderContainer &)> &overrides = {});
     ~RootScope();
@@ -52,7 +54,7 @@ public:
 private:
     ProviderContainer m_container;
     PreferencesStore *m_store;
-    BlessingAudioHandler *m_player;
+    BlessingAudioHandler *m_player = nullptr;
     std::unique_ptr<NowPlayingPublisher> m_nowPlaying;
     std::unique_ptr<MediaSessionService> m_mediaSession;
 };

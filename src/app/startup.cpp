@@ -8,8 +8,6 @@
 #include "app/quit_signals.h"
 #include "app/root_scope.h"
 #include "audio/blessing_audio_handler.h"
-#include "audio/deferred_audio_player.h"
-#include "audio/media_module.h"
 #include "desktop/completion_notifier.h"
 #include "desktop/mpris_media_session.h"
 #include "desktop/now_playing_publisher.h"
@@ -21,8 +19,6 @@
 #include "app/entries.h"
 #include "app/provider_container.h"
 #include "audio/blessing_audio_handler.h"
-#include "audio/deferred_audio_player.h"
-#include "audio/media_module.h"
 #include "desktop/mpris_media_session.h"
 #include "desktop/single_instance.h"
 #include "desktop/sleep_inhibitor.h"
@@ -101,12 +97,10 @@ int runApplication(int argc, char **argv)
 
     // Portrait lock is a phone concern; a desktop window opens portrait instead.
 
-    // The one session player; the root scope owns it and everything else from
-    // here on, and tears it all down before the application object goes.
+    // The root scope owns the session player, the audio module and everything
+    // else from here on, and tears it all down before the application object goes.
     auto store = JsonPreferencesStore::open(JsonPreferencesStore::defaultFilePath());
-    auto player = std::make_unique<BlessingAudioHandler>(
-        std::make_unique<DeferredAudioPlayer>(&media_module::createAudioPlayer), std::make_shared<SystemClock>());
-    RootScope root(std::move(store), std::move(player));
+    RootScope root(std::move(store), nullptr);
 
     // What plays, registered with the desktop's media controls; without them
     // sessions still play inside the app.

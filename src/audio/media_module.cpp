@@ -141,14 +141,18 @@ private:
     QString m_reason;
 };
 
-struct LoadedModule {
+} // namespace
+
+struct MediaModule::Loaded {
     AudioPlayer *(*createPlayer)() = nullptr;
     AudioRecorder *(*createRecorder)() = nullptr;
     AudioImporter *(*createImporter)() = nullptr;
     QString error;
 };
 
-LoadedModule loadModule()
+namespace {
+
+MediaModule::Loaded loadModule()
 {
     const QString name = QLatin1String(media_module::fileName);
     const QString appDir = QCoreApplication::applicationDirPath();
@@ -170,7 +174,7 @@ LoadedModule loadModule()
             continue;
         }
         const auto abi = reinterpret_cast<int (*)()>(library->resolve("vestrana_media_abi_version"));
-        LoadedModule loaded;
+        MediaModule::Loaded loaded;
         loaded.createPlayer = reinterpret_cast<AudioPlayer *(*)()>(library->resolve("vestrana_media_create_audio_player"));
         loaded.createRecorder
             = reinterpret_cast<AudioRecorder *(*)()>(library->resolve("vestrana_media_create_audio_recorder"));
@@ -184,46 +188,47 @@ LoadedModule loadModule()
         qCDebug(lcMediaModule) << "Loaded" << path;
         return loaded;
     }
-    LoadedModule missing;
+    MediaModule::Loaded missing;
     missing.error = failures.isEmpty() ? QStringLiteral("%1 not found in %2").arg(name, candidates.join(QStringLiteral(", ")))
                                        : failures.join(QStringLiteral("; "));
     qCWarning(lcMediaModule).noquote() << "Failed to load the audio module:" << missing.error;
     return missing;
 }
 
-const LoadedModule &loadedModule()
-{
-    static const LoadedModule module = loadModule();
-    return module;
-}
-
 } // namespace
 
-namespace media_module {
+MediaModule::MediaModule() = default;
+MediaModule::~MediaModule() = default;
 
-std::unique_ptr<AudioPlayer> createAudioPlayer()
+const MediaModule::Loaded &MediaModule::loaded()
 {
-    const LoadedModule &module = loadedModule();
+    if (!m_loaded)
+        m_loaded = std::make_unique<Loaded>(loadModule());
+    return *m_loaded;
+}
+
+std::unique_ptr<AudioPlayer> MediaModule::createAudioPlayer()
+{
+    const Loaded &module = loaded();
     if (!module.createPlayer)
         return std::make_unique<UnavailableAudioPlayer>(QStringLiteral("audio playback is unavailable: ") + module.error);
     return std::unique_ptr<AudioPlayer>(module.createPlayer());
 }
 
-std::unique_ptr<AudioRecorder> createAudioRecorder()
+std::unique_ptr<AudioRecorder> MediaModule::createAudioRecorder()
 {
-    const LoadedModule &module = loadedModule();
+    const Loaded &module = loaded();
     if (!module.createRecorder)
         return std::make_unique<UnavailableAudioRecorder>(QStringLiteral("recording is unavailable: ") + module.error);
     return std::unique_ptr<AudioRecorder>(module.createRecorder());
 }
 
-std::unique_ptr<AudioImporter> createAudioImporter()
+std::unique_ptr<AudioImporter> MediaModule::createAudioImporter()
 {
-    const LoadedModule &module = loadedModule();
+    const Loaded &module = loaded();
     if (!module.createImporter)
         return std::make_unique<UnavailableAudioImporter>(QStringLiteral("audio import is unavailable: ") + module.error);
     return std::unique_ptr<AudioImporter>(module.createImporter());
 }
 
-} // namespace media_module
 } // namespace vestrana

@@ -108,8 +108,10 @@ private slots:
     void withoutTheModuleASessionFailsAndIsLoggedOnce()
     {
         test::LogCapture log;
+        MediaModule media;
         auto handler = std::make_unique<BlessingAudioHandler>(
-            std::make_unique<DeferredAudioPlayer>(&media_module::createAudioPlayer), std::make_shared<SystemClock>());
+            std::make_unique<DeferredAudioPlayer>([&media] { return media.createAudioPlayer(); }),
+            std::make_shared<SystemClock>());
         QList<PlaybackState> states;
         connect(handler.get(), &BlessingAudioHandler::playbackStateStream, this,
                 [&](const PlaybackState &s) { states.append(s); });
@@ -118,11 +120,15 @@ private slots:
         QVERIFY(!states.last().isPlaying);
 
         // A second player (and a recorder) reuse the first attempt's outcome.
-        auto player = media_module::createAudioPlayer();
-        auto recorder = media_module::createAudioRecorder();
+        auto player = media.createAudioPlayer();
+        auto recorder = media.createAudioRecorder();
         const QStringList warnings = log.lines(u"MediaModule"_qs);
         QCOMPARE(warnings.size(), 1);
         QVERIFY2(warnings.first().contains(QLatin1String(media_module::fileName)), qPrintable(warnings.first()));
+        // The outcome belongs to its owner, not to the process: another owner tries again.
+        MediaModule another;
+        another.createAudioImporter();
+        QCOMPARE(log.lines(u"MediaModule"_qs).size(), 2);
 
         // The player's contract holds: Loading at once, done never inside load(),
         // an interrupted load told so, the last one failing with the reason.
