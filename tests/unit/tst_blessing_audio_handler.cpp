@@ -1,6 +1,7 @@
 #include "desktop/now_playing_publisher.h"
 #include "fake_audio_player.h"
 #include "fake_clock.h"
+#include "queued_events.h"
 #include "core/formula.h"
 #include "core/now_playing.h"
 #include "audio/blessing_audio_handler.h"
@@ -41,7 +42,7 @@ class TestBlessingAudioHandler : public QObject
     std::unique_ptr<NowPlayingPublisher> desktop;
     QList<PlaybackState> states;
 
-    void settle() { QTest::qWait(5); }
+    void settle() { test::processQueuedEvents(); }
 
     // Completes every step until the session completes; returns "phase@cycle" per new step.
     QStringList playThrough()

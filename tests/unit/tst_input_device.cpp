@@ -6,6 +6,7 @@
 #include "fake_audio_recorder.h"
 #include "fake_preferences_store.h"
 #include "log_capture.h"
+#include "queued_events.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -156,7 +157,7 @@ private slots:
         QCOMPARE(changed.size(), 0);
         QCOMPARE(rig.nextTakeInput(), QByteArray());
         QCOMPARE(log.lines(u"InputDeviceNotifier"_qs).size(), 1);
-        QTest::qWait(20);
+        test::processQueuedEvents();
         QVERIFY(rig.store.writeLog.isEmpty());
     }
 

@@ -7,6 +7,7 @@
 #include "fake_audio_importer.h"
 #include "fake_audio_recorder.h"
 #include "fake_preferences_store.h"
+#include "queued_events.h"
 
 #include <QDir>
 #include <QFile>
@@ -176,7 +177,7 @@ private slots:
         QCOMPARE(f.importer.cancels, 1);
         QCOMPARE(import->status(), Status::Idle);
         f.finish(Outcome::Imported, seconds(3));
-        QTest::qWait(20);
+        test::processQueuedEvents();
         QCOMPARE(import->status(), Status::Idle);
         QCOMPARE(f.files(), QStringList{});
 

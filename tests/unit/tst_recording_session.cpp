@@ -8,6 +8,7 @@
 #include "core/recording_constants.h"
 #include "fake_preferences_store.h"
 #include "log_capture.h"
+#include "queued_events.h"
 
 #include <QDir>
 #include <QQmlComponent>
@@ -189,7 +190,7 @@ private slots:
         QCOMPARE(f.step(), RecordingStep::Recorder);
         QCOMPARE(f.elapsed(), 1200ms);
         f.recorder->capture(5s);
-        QTest::qWait(20);
+        test::processQueuedEvents();
         QCOMPARE(f.status(), RecordingSessionStatus::Paused);
         QCOMPARE(f.elapsed(), 1200ms);
 
@@ -198,7 +199,7 @@ private slots:
         f.recorder->capture(800ms);
         QCOMPARE(f.pause(), QString());
         f.recorder->interruptByCall();
-        QTest::qWait(20);
+        test::processQueuedEvents();
         QCOMPARE(f.status(), RecordingSessionStatus::Paused);
         QCOMPARE(f.resume(), QString());
         const auto [take, error] = f.stop();

@@ -7,6 +7,7 @@
 #include "fake_audio_recorder.h"
 #include "fake_preferences_store.h"
 #include "log_capture.h"
+#include "queued_events.h"
 
 #include <QDir>
 #include <QFile>
@@ -169,7 +170,7 @@ private slots:
         test::LogCapture logs;
         QCOMPARE(this->names(f.library()->recordings()), names);
         QCOMPARE(logs.lines(u"RecordingsNotifier"_qs), logged.isEmpty() ? QStringList() : QStringList{logged});
-        QTest::qWait(20);
+        test::processQueuedEvents();
         QVERIFY(f.store.writeLog.isEmpty()); // loading writes nothing
         QCOMPARE(f.store.values.value(PrefKeys::customRecordings), stored ? QVariant(*stored) : QVariant());
     }
@@ -200,7 +201,7 @@ private slots:
         library->add(f.make(1, u"A"_qs));
         QTRY_COMPARE(logs.lines(u"RecordingsNotifier"_qs),
                      QStringList{u"Failed to keep the unreadable recordings list: disk full"_qs});
-        QTest::qWait(20);
+        test::processQueuedEvents();
         QCOMPARE(f.store.values.value(PrefKeys::customRecordings).toString(), u"not json"_qs);
 
         // The next change tries again and then writes the newest list.
@@ -247,7 +248,7 @@ private slots:
         QTRY_COMPARE(f.store.writeLog.size(), 10);
         QSignalSpy changes(library, &RecordingsNotifier::stateChanged);
         library->add(f.make(11, u"R11"_qs));
-        QTest::qWait(20);
+        test::processQueuedEvents();
         QCOMPARE(library->recordings().size(), 10);
         QCOMPARE(changes.size(), 0);
         QCOMPARE(f.store.writeLog.size(), 10);
@@ -290,7 +291,7 @@ private slots:
         QTRY_COMPARE(f.store.writeLog.size(), 1);
         QSignalSpy changes(library, &RecordingsNotifier::stateChanged);
         library->deleteRecording(u"recording_7"_qs);
-        QTest::qWait(20);
+        test::processQueuedEvents();
         QCOMPARE(changes.size(), 0);
         QCOMPARE(f.store.writeLog.size(), 1);
     }

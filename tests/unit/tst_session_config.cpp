@@ -3,6 +3,7 @@
 #include "storage/preferences_service.h"
 #include "ui/session_config_notifier.h"
 #include "fake_preferences_store.h"
+#include "queued_events.h"
 
 #include <QJsonDocument>
 #include <QSignalSpy>
@@ -16,7 +17,7 @@ class TestSessionConfig : public QObject
 {
     Q_OBJECT
 private:
-    static void settle() { QTest::qWait(20); }
+    static void settle() { test::processQueuedEvents(); }
 
 private slots:
     void copyWith()

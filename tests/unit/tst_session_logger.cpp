@@ -6,6 +6,7 @@
 #include "fake_audio_player.h"
 #include "fake_clock.h"
 #include "fake_preferences_store.h"
+#include "queued_events.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -35,7 +36,7 @@ class TestSessionLogger : public QObject
 
     QString path() const { return dir.filePath(QStringLiteral("journal.sqlite")); }
 
-    void settle() { QTest::qWait(5); }
+    void settle() { test::processQueuedEvents(); }
 
     void advance(std::chrono::milliseconds by)
     {
