@@ -7,7 +7,6 @@ import glob
 import json
 import os
 import sys
-import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -117,8 +116,15 @@ class ConfigurationTest(unittest.TestCase):
         app.press(TOGGLE, switch("Gong", False))
         app.expect_checked(TOGGLE, switch("Gong", True), True)
 
-        # Every change is saved when it is made, not at exit.
-        time.sleep(1.0)
+        # Every change is saved when it is made, not at exit: the last one is on
+        # disk before the app is killed, and the ones before it were written first.
+        def gong_saved():
+            try:
+                with open(self.dirs.preferences_file, encoding="utf-8") as f:
+                    return json.load(f).get("bell_enabled") is True
+            except (OSError, ValueError):
+                return False
+        wait_until(gong_saved, "the gong's switch saved to the preferences file")
         app.kill_hard()
 
         app = self.start_app()

@@ -49,8 +49,8 @@ class ExitTest(AppTestCase):
             self.app.find(BUTTON, DURATION_45)
         self.app.press(BUTTON, PLAY)
         self.app.find(BUTTON, "Oprește")
-        # Some sound heard, so the entry is open in the journal.
-        time.sleep(3)
+        # Some sound heard, so the entry in the journal has played time.
+        self.app.wait_for_elapsed(3)
 
     def key(self, *keys):
         # No window manager under the test display: give the window X's input focus directly.

@@ -38,17 +38,6 @@ class JournalTest(AppTestCase):
                              capture_output=True, text=True, timeout=20).stdout.split()
         return int(out[0]) if len(out) == 1 else None
 
-    def wait_for_elapsed(self, seconds):
-        """Waits until the progress bar shows at least this many seconds of the music played."""
-        def elapsed():
-            self.app.root.clear_cache()
-            for n in _reachable_nodes(self.app.root):
-                m = re.fullmatch(r"Timp scurs: (\d+):(\d\d)\. .*", n.name or "")
-                if m and int(m.group(1)) * 60 + int(m.group(2)) >= seconds:
-                    return True
-            return None
-        wait_until(elapsed, f"{seconds} s of music played", timeout=seconds + 10)
-
     def entries(self):
         """The names of the journal's session rows on screen, top first."""
         self.app.root.clear_cache()
@@ -82,7 +71,7 @@ class JournalTest(AppTestCase):
 
         app.press(BUTTON, PLAY)
         app.find(BUTTON, "Oprește")
-        self.wait_for_elapsed(3)
+        self.app.wait_for_elapsed(3)
         app.press(BUTTON, "Oprește")
         app.find(BUTTON, PLAY)
 

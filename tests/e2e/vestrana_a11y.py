@@ -6,6 +6,7 @@ buses that scripts/test-env starts; run with /usr/bin/python3 (pyatspi).
 """
 
 import os
+import re
 import sys
 import unittest
 import shutil
@@ -187,6 +188,17 @@ class VestranaApp:
     def _describe(self, roles, name):
         kinds = "any role" if roles is None else "/".join(str(r) for r in roles)
         return f"{kinds} named {name!r}"
+
+    def wait_for_elapsed(self, seconds):
+        """Waits until the progress bar shows at least this many seconds of the music played."""
+        def elapsed():
+            self.root.clear_cache()
+            for n in _reachable_nodes(self.root):
+                m = re.fullmatch(r"Timp scurs: (\d+):(\d\d)\. .*", n.name or "")
+                if m and int(m.group(1)) * 60 + int(m.group(2)) >= seconds:
+                    return True
+            return None
+        wait_until(elapsed, f"{seconds} s of music played", timeout=seconds + 10)
 
     def find(self, roles, name, timeout=TIMEOUT):
         """The one reachable node with this role and exact name, waiting for it to appear."""
