@@ -3,6 +3,7 @@
 #include "audio/backend/pulse_input.h"
 #include "audio/backend/take_capture.h"
 #include "audio/recording_service.h"
+#include "core/worker_thread.h"
 #include "log_capture.h"
 
 #include <QAudioDevice>
@@ -341,16 +342,31 @@ private slots:
         auto *capture = new TakeCapture;
         capture->moveToThread(&thread);
         thread.start();
+        // Runs job on the capture's thread and waits for it, by the house's
+        // handoff both ways, so that ThreadSanitizer sees them.
+        char there = 0;
+        char back = 0;
+        auto blocking = [&](const auto &job) {
+            thread_handoff::post(
+                capture, &there,
+                [&] {
+                    thread_handoff::received(&there);
+                    job();
+                    thread_handoff::publish(&back);
+                },
+                Qt::BlockingQueuedConnection);
+            thread_handoff::received(&back);
+        };
         // A failed check returns early: the capture and its thread still go.
         auto end = qScopeGuard([&] {
             if (capture)
-                QMetaObject::invokeMethod(capture, [capture] { delete capture; }, Qt::BlockingQueuedConnection);
+                blocking([&] { delete capture; });
             thread.quit();
             thread.wait();
         });
         auto onThread = [&](auto work) {
             decltype(work()) result{};
-            QMetaObject::invokeMethod(capture, [&] { result = work(); }, Qt::BlockingQueuedConnection);
+            blocking([&] { result = work(); });
             return result;
         };
         auto sources = [&] { return onThread([&] { return int(capture->findChildren<PulseInput *>().size()); }); };
@@ -384,7 +400,7 @@ private slots:
         // A take still running when the capture ends takes its input with it, on its thread.
         QCOMPARE(start(u"c.m4a"_qs), QString());
         QCOMPARE(sources(), 1);
-        QMetaObject::invokeMethod(capture, [capture] { delete capture; }, Qt::BlockingQueuedConnection);
+        blocking([&] { delete capture; });
         capture = nullptr;
         thread.quit();
         QVERIFY(thread.wait(5000));
