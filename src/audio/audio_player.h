@@ -51,7 +51,10 @@ namespace vestrana {
 // begins), and letting it go again (the call ends): interruptionChanged(true),
 // later interruptionChanged(false). The player plays on as it was told (the
 // server keeps it muted meanwhile); pausing and resuming is the owner's call.
-// Only reported while the player's output is open.
+// Only reported while the player's output is open: an output that closes
+// while interrupted (stop(), a load() that cuts a source short, the output
+// lost) ends it with interruptionChanged(false); an output opened during the
+// call reports interruptionChanged(true) again.
 //
 // stateChanged is only emitted when the state differs from the previous one;
 // a new listener reads state() for the current one. Failures while a source

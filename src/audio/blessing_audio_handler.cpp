@@ -113,7 +113,12 @@ void BlessingAudioHandler::runStep(qsizetype index)
         _player->setMediaName(
             nowPlaying(PlaybackState{.phase = step.phase}, m_session->config, m_session->recording).title);
         // A pause pressed while this step loaded holds it: loaded, not played.
-        const bool held = std::exchange(m_holdPaused, false);
+        bool held = std::exchange(m_holdPaused, false);
+        if (!held && m_interrupted) {
+            // Retried during a call: it would run on muted; the call's end starts it.
+            held = true;
+            m_pausedByCall = true;
+        }
         if (!held) {
             const Commanding commanding(m_commanding);
             _player->play();
@@ -203,6 +208,8 @@ void BlessingAudioHandler::_transitionToComplete()
     }
     m_failed = false;
     m_holdPaused = false;
+    m_pausedByCall = false;
+    m_interrupted = false;
     m_stepIndex = -1;
     m_positionRule = SessionStep::Position::NotUpdated;
     _phase = PlaybackPhase::Complete;
@@ -223,6 +230,7 @@ void BlessingAudioHandler::_transitionToComplete()
 
 void BlessingAudioHandler::onInterruption(bool interrupted)
 {
+    m_interrupted = interrupted;
     if (interrupted) {
         // Only what sounds is paused: a session the user paused, or one held
         // by a failure, already waits for the user.
@@ -248,6 +256,22 @@ void BlessingAudioHandler::pausePlayback()
 
 void BlessingAudioHandler::resumePlayback()
 {
+    if (m_interrupted && m_running && !m_failed) {
+        // The server keeps the sound muted until the call ends: played now,
+        // the session would run on unheard. It goes on when the call ends.
+        qCInfo(lcHandler) << "Resume during a call: waiting for its end";
+        m_pausedByCall = true;
+        if (m_loading) {
+            m_holdPaused = true;
+            return; // the step publishes itself once loaded
+        }
+        {
+            const Commanding commanding(m_commanding);
+            _player->pause();
+        }
+        _emitState();
+        return;
+    }
     m_pausedByCall = false;
     resume();
 }
@@ -305,6 +329,7 @@ void BlessingAudioHandler::stopPlayback()
 {
     ++m_generation;
     m_pausedByCall = false;
+    m_interrupted = false; // the player's output closes with the stop
     {
         const Commanding commanding(m_commanding);
         _player->stop();

@@ -30,7 +30,9 @@ public:
 
     // The user's commands. A session paused by a call (the audio server's
     // interruption) goes on by itself when the call ends, unless one of these
-    // came meanwhile: then it stays as the user left it.
+    // came meanwhile: then it stays as the user left it. A resume during the
+    // call waits for its end: the server would keep the sound muted, and the
+    // session would run on unheard.
     void startSession(const SessionConfig &config, const std::optional<CustomRecording> &recording = std::nullopt);
     void pausePlayback();
     void resumePlayback();
@@ -125,6 +127,7 @@ private:
     bool m_failed = false;     // the session is held by a failure
     bool m_holdPaused = false; // paused while a step loads: it stays paused once loaded
     bool m_pausedByCall = false; // paused by an interruption, to resume when it ends
+    bool m_interrupted = false;  // the player reports the server holding its sound
     quint64 m_loadSequence = 0;
     QString m_failureMessage;
     PlaybackState m_lastPublished;

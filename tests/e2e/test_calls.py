@@ -83,33 +83,48 @@ class CallsTest(AppTestCase):
         self.expect_stream("sink-inputs", media_role="music", media_name="Muzică de binecuvântare")
 
         # Left alone, the session pauses for the call, and goes on after it.
+        # (Paused time, from the screen showing it paused to the call's end, is summed for the journal.)
+        paused = 0.0
         call = self.call()
         app.find(BUTTON, "Continuă")
+        since = time.monotonic()
         wait_until(lambda: playerctl("status") == "Paused", "playerctl to see the session paused by the call")
         at_call = playerctl("position")
         self.assertLess(output_rms(1.5), 0.001, "nothing is heard during the call")
         self.assertEqual(playerctl("position"), at_call, "no time passes for the session during the call")
+        paused += time.monotonic() - since
         call.hang_up()
         app.find(BUTTON, "Pauză")
         wait_until(lambda: playerctl("status") == "Playing", "playerctl to see the session go on")
         self.assertGreater(output_rms(1.5), 0.001, "the music is heard again")
         self.assertGreater(float(playerctl("position")), float(at_call))
 
-        # Resumed and paused again during the call: it stays as the user left it.
+        # Resumed during the call: the server would keep it muted, so it waits
+        # for the call's end, and says so on the screen and the desktop.
         call = self.call()
+        app.find(BUTTON, "Continuă")
+        since = time.monotonic()
+        wait_until(lambda: playerctl("status") == "Paused", "playerctl to see the session paused by the call")
+        at_call = playerctl("position")
         app.press(BUTTON, "Continuă")
-        app.press(BUTTON, "Pauză")
+        time.sleep(1)
         app.find(BUTTON, "Continuă")
-        call.hang_up()
-        time.sleep(2)
-        app.find(BUTTON, "Continuă")
+        app.expect_absent(BUTTON, "Pauză")
         self.assertEqual(playerctl("status"), "Paused")
+        self.assertLess(output_rms(1.5), 0.001, "nothing is heard during the call")
+        self.assertEqual(playerctl("position"), at_call, "no time passes for the session during the call")
+        paused += time.monotonic() - since
+        call.hang_up()
+        app.find(BUTTON, "Pauză")
+        wait_until(lambda: playerctl("status") == "Playing", "playerctl to see the session go on")
+        self.assertGreater(output_rms(1.5), 0.001, "the music is heard again")
 
         # Stopped during the call: it stays stopped.
-        app.press(BUTTON, "Continuă")
-        app.find(BUTTON, "Pauză")
         call = self.call()
         app.find(BUTTON, "Continuă")
+        since = time.monotonic()
+        time.sleep(1)
+        paused += time.monotonic() - since
         app.press(BUTTON, "Oprește")
         app.find(BUTTON, PLAY)
         call.hang_up()
@@ -118,10 +133,11 @@ class CallsTest(AppTestCase):
         app.expect_absent(BUTTON, "Pauză")
         self.assertEqual(playerctl("status"), "Stopped")
 
-        # The journal counts what was heard: over 3.5 s of the session went by paused.
+        # The journal counts only what was heard: none of the time paused for the calls.
         logged = wait_until(lambda: re.search(r"Session logged as stopped after (\d+) ms of sound", app.log()),
                             "the session in the journal")
-        self.assertLess(int(logged.group(1)), (time.monotonic() - started) * 1000 - 3000)
+        self.assertGreater(paused, 4)
+        self.assertLess(int(logged.group(1)), (time.monotonic() - started - paused) * 1000)
 
         # Started during a call: it waits for the call's end.
         call = self.call()

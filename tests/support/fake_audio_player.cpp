@@ -1,6 +1,7 @@
 #include "fake_audio_player.h"
 
 #include <QTimer>
+#include <utility>
 
 using namespace std::chrono_literals;
 
@@ -54,6 +55,13 @@ void FakeAudioPlayer::loseOutput(const QString &error)
 {
     emit errorOccurred(error);
     setState({false, m_state.processingState == ProcessingState::Idle ? ProcessingState::Idle : ProcessingState::Ready});
+    endInterruption();
+}
+
+void FakeAudioPlayer::endInterruption()
+{
+    if (std::exchange(m_interrupted, false))
+        emit interruptionChanged(false);
 }
 
 void FakeAudioPlayer::failDecoding(const QString &error)
@@ -73,6 +81,7 @@ void FakeAudioPlayer::stop()
     m_position = 0us;
     if (m_state.processingState != ProcessingState::Idle)
         setState({false, ProcessingState::Idle});
+    endInterruption();
 }
 
 void FakeAudioPlayer::complete()

@@ -40,7 +40,12 @@ public:
     // The output goes away under a playing source, as the real player reports it.
     void loseOutput(const QString &error);
     // The audio server asks the sound to fall silent (a call), or lets it go.
-    void interrupt(bool interrupted) { emit interruptionChanged(interrupted); }
+    // A stop or a lost output ends it, as the output closes.
+    void interrupt(bool interrupted)
+    {
+        m_interrupted = interrupted;
+        emit interruptionChanged(interrupted);
+    }
     // A damaged stretch ends the source early: an error, then the usual completion.
     void failDecoding(const QString &error);
     // When set, every play() starts and then fails on the next turn of the
@@ -64,6 +69,8 @@ private:
     std::chrono::microseconds m_position{};
     std::optional<std::chrono::microseconds> m_duration;
     double m_volume = 1.0;
+    bool m_interrupted = false;
+    void endInterruption();
 };
 
 } // namespace vestrana::test

@@ -437,22 +437,28 @@ private slots:
 
     // A call (the server's interruption) pauses the session as the user's
     // pause would; its end resumes it, unless the user took over meanwhile.
+    // Nothing plays during the call: the server would keep it muted, and the
+    // session would run on unheard (and be counted as heard).
     void callsPauseAndResume_data()
     {
         QTest::addColumn<QStringList>("during");
+        QTest::addColumn<bool>("resumedByCallEnd");
         QTest::addColumn<bool>("playsAfter");
-        QTest::newRow("left alone") << QStringList{} << true;
-        QTest::newRow("user pauses") << QStringList{u"pause"_qs} << false;
-        QTest::newRow("user resumes") << QStringList{u"resume"_qs} << true;
-        QTest::newRow("user resumes, then pauses") << QStringList{u"resume"_qs, u"pause"_qs} << false;
-        QTest::newRow("user stops") << QStringList{u"stop"_qs} << false;
-        QTest::newRow("user stops, starts anew") << QStringList{u"stop"_qs, u"start"_qs} << true;
-        QTest::newRow("interrupted twice") << QStringList{u"interrupt"_qs} << true;
+        QTest::newRow("left alone") << QStringList{} << true << true;
+        QTest::newRow("user pauses") << QStringList{u"pause"_qs} << false << false;
+        QTest::newRow("user resumes") << QStringList{u"resume"_qs} << true << true;
+        QTest::newRow("user resumes twice") << QStringList{u"resume"_qs, u"resume"_qs} << true << true;
+        QTest::newRow("user resumes, then pauses") << QStringList{u"resume"_qs, u"pause"_qs} << false << false;
+        QTest::newRow("user stops") << QStringList{u"stop"_qs} << false << false;
+        // The new session's output opens during the call, and is held as well.
+        QTest::newRow("user stops, starts anew") << QStringList{u"stop"_qs, u"start"_qs, u"interrupt"_qs} << true << true;
+        QTest::newRow("interrupted twice") << QStringList{u"interrupt"_qs} << true << true;
     }
 
     void callsPauseAndResume()
     {
         QFETCH(QStringList, during);
+        QFETCH(bool, resumedByCallEnd);
         QFETCH(bool, playsAfter);
         const SessionConfig config{.cycleDuration = 60s, .repetitions = 2};
         handler->startSession(config, std::nullopt);
@@ -464,6 +470,7 @@ private slots:
 
         fake->interrupt(true);
         settle();
+        const qsizetype callStart = states.size();
         QVERIFY(!fake->playing());
         QVERIFY(!states.last().isPlaying);
         QCOMPARE(states.last().phase, Phase::Music);
@@ -472,6 +479,7 @@ private slots:
         QVERIFY(!desktop->mediaPlaybackState().playing);
         QVERIFY(desktop->mediaPlaybackState().controls.contains(MediaControl::Play));
 
+        bool started = false;
         for (const QString &action : during) {
             if (action == u"pause")
                 handler->pausePlayback();
@@ -479,12 +487,22 @@ private slots:
                 handler->resumePlayback();
             else if (action == u"stop")
                 handler->stopPlayback();
-            else if (action == u"start")
+            else if (action == u"start") {
                 handler->startSession(config, std::nullopt);
+                started = true;
+            }
             else if (action == u"interrupt")
                 fake->interrupt(true);
             settle();
         }
+        // Whatever the user did, nothing sounded during the call, and the
+        // screen and the desktop said so (a new session sounds until the
+        // server holds its output, as one started during a call does).
+        QVERIFY(!fake->playing());
+        for (qsizetype i = callStart; i < states.size() && !started; ++i)
+            QVERIFY2(!states.at(i).isPlaying, qPrintable(QString::number(i)));
+        QVERIFY(!desktop->mediaPlaybackState().playing);
+
         const qsizetype before = states.size();
         const int playsBefore = fake->playCalls;
         fake->interrupt(false);
@@ -492,18 +510,18 @@ private slots:
         QCOMPARE(fake->playing(), playsAfter);
         QCOMPARE(states.last().isPlaying, playsAfter);
         QCOMPARE(desktop->mediaPlaybackState().playing, playsAfter);
-        if (during.isEmpty() || during == QStringList{u"interrupt"_qs}) {
+        if (resumedByCallEnd) {
             // Resumed where it was, with one new state.
             QCOMPARE(states.size(), before + 1);
             QCOMPARE(states.last().phase, Phase::Music);
-            QCOMPARE(states.last().position, 20s);
+            QCOMPARE(states.last().position, started ? 0s : 20s);
             QCOMPARE(fake->playCalls, playsBefore + 1);
         } else {
             // The user's choice stands: nothing new is played or published.
             QCOMPARE(states.size(), before);
             QCOMPARE(fake->playCalls, playsBefore);
         }
-        if (during.contains(u"stop"_qs) && !during.contains(u"start"_qs))
+        if (during.contains(u"stop"_qs) && !started)
             QCOMPARE(states.last(), PlaybackState::idle());
 
         // A later end of a call changes nothing either.
@@ -553,6 +571,20 @@ private slots:
         QCOMPARE(fake->playCalls, plays);
         QCOMPARE(fake->loads.size(), 2);
         QVERIFY(!states.last().isPlaying);
+
+        // Retried during a call: the step loads again and waits for the call's end.
+        fake->interrupt(true);
+        handler->resumePlayback();
+        fake->finishLoads();
+        settle();
+        QCOMPARE(fake->loads.size(), 3);
+        QCOMPARE(fake->playCalls, plays);
+        QVERIFY(!states.last().isPlaying);
+        QCOMPARE(states.last().errorMessage, std::nullopt);
+        fake->interrupt(false);
+        settle();
+        QVERIFY(fake->playing());
+        QVERIFY(states.last().isPlaying);
     }
 
     // The mixer is told what plays, each step before it sounds.

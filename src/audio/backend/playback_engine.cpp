@@ -2,6 +2,7 @@
 
 #include <QLoggingCategory>
 #include <algorithm>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcEngine, "PlaybackEngine", QtInfoMsg)
 
@@ -173,6 +174,15 @@ void PlaybackEngine::closeOutput(bool keepUnheard)
     m_output.close();
     m_pipeline.rewind(at, keepUnheard);
     m_lastHeard = m_pipeline.written();
+    endInterruption();
+}
+
+void PlaybackEngine::endInterruption()
+{
+    // The server's word on a stream that is gone never comes; a stream
+    // opened during the call is looked at anew.
+    if (std::exchange(m_interrupted, false))
+        m_events.interrupted(false);
 }
 
 void PlaybackEngine::outputProbed(const QString &error)
@@ -230,6 +240,7 @@ void PlaybackEngine::outputFailed(const QString &error)
     m_pipeline.rewind(m_lastHeard, true);
     m_lastHeard = m_pipeline.written();
     m_sinceIdle.invalidate();
+    endInterruption();
     if (!m_playing) {
         qCWarning(lcEngine).noquote() << "Audio output lost while silent:" << error;
         return;
@@ -241,7 +252,9 @@ void PlaybackEngine::outputFailed(const QString &error)
 
 void PlaybackEngine::outputInterrupted(bool interrupted)
 {
-    m_events.interrupted(interrupted);
+    // The cork request and the look for a call at the stream's start may both tell of one call.
+    if (std::exchange(m_interrupted, interrupted) != interrupted)
+        m_events.interrupted(interrupted);
 }
 
 } // namespace vestrana

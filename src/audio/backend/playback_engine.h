@@ -33,7 +33,8 @@ public:
         std::function<void(quint64 generation, const QString &error, microseconds position)> failed;
         // The source ended early on a decoding failure (completion follows).
         std::function<void(quint64 generation, const QString &error)> sourceFailed;
-        // The server asks the output to fall silent (a call), or lets it go.
+        // The server asks the output to fall silent (a call), or lets it go;
+        // an output closed while held is let go with it.
         std::function<void(bool interrupted)> interrupted;
     };
 
@@ -66,6 +67,7 @@ private:
     void fill();
     void closeOutput(bool keepUnheard);
     void publishPosition(qint64 heard);
+    void endInterruption();
 
     Events m_events;
     // Declared before the output: the output's thread uses them until it stops.
@@ -75,6 +77,7 @@ private:
     quint64 m_probeGeneration = 0;
     bool m_playing = false;   // the source should sound
     bool m_completed = false; // the source was heard to its end
+    bool m_interrupted = false; // the server holds the open output (a call)
     qint64 m_streamBase = 0;  // the timeline frame the open stream started at
     qint64 m_lastHeard = 0;
     QElapsedTimer m_sincePosition;
