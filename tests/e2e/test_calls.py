@@ -148,6 +148,24 @@ class CallsTest(AppTestCase):
         call.hang_up()
         app.find(BUTTON, "Pauză")
 
+    def test_a_take_started_during_a_call_waits_for_the_user(self):
+        app = self.app
+        call = self.call()
+        time.sleep(0.5)
+        app.press(BUTTON, FORMULA_TILE.format("+"))
+        app.press(BUTTON, "+ Nou")
+        app.press(BUTTON, "Începe")
+        app.find(BUTTON, "Continuă")
+        app.find(ANY_ROLE, "Pauză")
+        wait_until(lambda: not self.showing("Se înregistrează..."), "the take to wait")
+        call.hang_up()
+        time.sleep(2)
+        # The end of the call changes nothing: the take waits for the user.
+        app.find(BUTTON, "Continuă")
+        self.assertFalse(self.showing("Se înregistrează..."))
+        app.press(BUTTON, "Continuă")
+        wait_until(lambda: self.showing("Se înregistrează..."), "the take to record")
+
     def test_a_call_pauses_a_take_which_waits_for_the_user(self):
         app = self.app
         app.press(BUTTON, FORMULA_TILE.format("+"))

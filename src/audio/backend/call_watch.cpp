@@ -56,6 +56,9 @@ void CallWatch::contextStateChanged(pa_context *context, void *self)
     case PA_CONTEXT_READY:
         if (pa_operation *op = pa_context_subscribe(context, PA_SUBSCRIPTION_MASK_SINK_INPUT, nullptr, self))
             pa_operation_unref(op);
+        // A call already running when the watch begins counts as one beginning.
+        if (pa_operation *op = pa_context_get_sink_input_info_list(context, runningCall, self))
+            pa_operation_unref(op);
         break;
     case PA_CONTEXT_FAILED:
         qCWarning(lcCallWatch).noquote() << "Cannot watch for calls:" << pa_strerror(pa_context_errno(context));
@@ -75,15 +78,29 @@ void CallWatch::subscriptionEvent(pa_context *context, int type, unsigned index,
         pa_operation_unref(op);
 }
 
+namespace {
+bool isCall(const pa_sink_input_info *info)
+{
+    const char *role = pa_proplist_gets(info->proplist, PA_PROP_MEDIA_ROLE);
+    return role && std::strcmp(role, "phone") == 0;
+}
+} // namespace
+
 void CallWatch::streamInfo(pa_context *, const pa_sink_input_info *info, int eol, void *self)
 {
-    if (eol || !info)
+    if (eol || !info || !isCall(info))
         return;
-    const char *role = pa_proplist_gets(info->proplist, PA_PROP_MEDIA_ROLE);
-    if (role && std::strcmp(role, "phone") == 0) {
-        qCInfo(lcCallWatch) << "A call began";
-        static_cast<CallWatch *>(self)->m_callStarted();
-    }
+    qCInfo(lcCallWatch) << "A call began";
+    static_cast<CallWatch *>(self)->m_callStarted();
+}
+
+void CallWatch::runningCall(pa_context *, const pa_sink_input_info *info, int eol, void *self)
+{
+    // A call on hold (its stream corked) holds nothing up.
+    if (eol || !info || !isCall(info) || info->corked)
+        return;
+    qCInfo(lcCallWatch) << "A call is running";
+    static_cast<CallWatch *>(self)->m_callStarted();
 }
 
 } // namespace vestrana
