@@ -1,6 +1,7 @@
 #include "app/input_method_choice.h"
 
-#include <QDir>
+#include "desktop/keyboard_watch.h"
+
 #include <QFile>
 #include <QLoggingCategory>
 
@@ -26,27 +27,24 @@ InputMethod chooseInputMethod(const InputMethodFacts &facts)
     // Plasma Mobile's compositor speaks text-input v2, which Qt's client does too.
     if (facts.currentDesktop.split(QLatin1Char(':')).contains(QLatin1String("KDE"), Qt::CaseInsensitive))
         return InputMethod::System;
+    if (facts.keyboardMayGo)
+        return InputMethod::OnScreen;
     return facts.hardwareKeyboard.value_or(true) ? InputMethod::System : InputMethod::OnScreen;
 }
 
-std::optional<bool> hardwareKeyboardPresent(const QString &dataDir)
+bool keyboardMayGo(const QString &dmiChassis, const QString &deviceTreeChassis)
 {
-    // Input devices are character devices of major 13; udev marks a real
-    // keyboard (not a phone's power or volume keys) ID_INPUT_KEYBOARD=1.
-    const QStringList devices = QDir(dataDir).entryList({QStringLiteral("c13:*")}, QDir::Files);
-    if (devices.isEmpty())
-        return std::nullopt;
-    for (const QString &name : devices) {
-        QFile file(QDir(dataDir).filePath(name));
-        if (!file.open(QIODevice::ReadOnly)) {
-            qCWarning(lcInputMethod, "Reading input device %s failed: %s", qPrintable(file.fileName()),
-                      qPrintable(file.errorString()));
-            continue;
-        }
-        while (!file.atEnd()) {
-            if (file.readLine().trimmed() == "E:ID_INPUT_KEYBOARD=1")
-                return true;
-        }
+    // SMBIOS chassis types: 30 tablet, 31 convertible, 32 detachable.
+    QFile dmi(dmiChassis);
+    if (dmi.open(QIODevice::ReadOnly)) {
+        const int type = dmi.readAll().trimmed().toInt();
+        return type == 30 || type == 31 || type == 32;
+    }
+    // The device tree's chassis-type, a string ending in NUL.
+    QFile tree(deviceTreeChassis);
+    if (tree.open(QIODevice::ReadOnly)) {
+        const QByteArray type = tree.readAll().replace('\0', QByteArray()).trimmed();
+        return type == "handset" || type == "tablet" || type == "convertible";
     }
     return false;
 }
@@ -65,11 +63,16 @@ InputMethod applyInputMethodChoice()
                   qPrintable(facts.overrideValue));
         facts.overrideValue.clear();
     }
-    if (facts.overrideValue.isEmpty())
+    if (facts.overrideValue.isEmpty()) {
         facts.hardwareKeyboard = hardwareKeyboardPresent();
+        facts.keyboardMayGo = keyboardMayGo();
+    }
     const InputMethod choice = chooseInputMethod(facts);
-    if (choice == InputMethod::OnScreen)
+    if (choice == InputMethod::OnScreen) {
         qputenv("QT_IM_MODULE", onScreenModule);
+        // Its panel is the app's, shown only while no keyboard is attached.
+        qputenv("QT_VIRTUALKEYBOARD_DESKTOP_DISABLE", "1");
+    }
     else if (facts.overrideValue == QLatin1String("0") && facts.imModule == QLatin1String(onScreenModule))
         qunsetenv("QT_IM_MODULE");
     return choice;

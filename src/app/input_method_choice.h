@@ -14,20 +14,27 @@ struct InputMethodFacts
     QString imModule;       // QT_IM_MODULE as the session set it
     QString currentDesktop; // XDG_CURRENT_DESKTOP
     std::optional<bool> hardwareKeyboard; // unknown where the system lists no input devices
+    // A phone, tablet or convertible: a keyboard there may be unplugged or
+    // folded away while the app runs.
+    bool keyboardMayGo = false;
 };
 
 enum class InputMethod { System, OnScreen };
 
 // Pure: the choice for these facts. An unknown keyboard counts as present,
-// so a desktop keeps its own input method.
+// so a desktop keeps its own input method. Where a keyboard may go, the
+// on-screen one is loaded even with a keyboard attached (Qt picks its input
+// method once, at start): it then shows only while none is attached.
 InputMethod chooseInputMethod(const InputMethodFacts &facts);
 
-// Whether udev's database (one file per device under dataDir) lists a
-// keyboard; nullopt when it lists no input device at all.
-std::optional<bool> hardwareKeyboardPresent(const QString &dataDir = QStringLiteral("/run/udev/data"));
+// Whether the machine says it is a phone, tablet or convertible: the
+// firmware's chassis type (x86) or the device tree's (ARM phones).
+bool keyboardMayGo(const QString &dmiChassis = QStringLiteral("/sys/class/dmi/id/chassis_type"),
+                   const QString &deviceTreeChassis = QStringLiteral("/proc/device-tree/chassis-type"));
 
 // Reads the facts from the environment and the system and, for the
-// on-screen keyboard, sets QT_IM_MODULE. Call before the QGuiApplication.
+// on-screen keyboard, sets QT_IM_MODULE (and keeps Qt's keyboard from opening
+// a window of its own while the app shows none). Call before the QGuiApplication.
 InputMethod applyInputMethodChoice();
 
 } // namespace vestrana

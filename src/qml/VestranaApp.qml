@@ -40,12 +40,15 @@ ApplicationWindow {
         closeDialog.open()
     }
 
-    // Only where start-up chose the app's own keyboard: loading it elsewhere
-    // would cost start-up time for nothing.
+    // Only where start-up chose the app's own keyboard, and only while no
+    // keyboard is attached: loading it elsewhere would cost start-up time for
+    // nothing, and over a keyboard it would only cover the screen.
     Loader {
         objectName: "onScreenKeyboardLoader"
         active: AppInfo.onScreenKeyboard
         source: Qt.resolvedUrl("components/OnScreenKeyboard.qml")
+        // Gone with a keyboard plugged in: nothing is left making room for it.
+        onActiveChanged: if (!active) Qt.inputMethod.hide()
     }
 
     Shortcut {

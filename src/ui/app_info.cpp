@@ -1,6 +1,8 @@
 #include "ui/app_info.h"
 
 #include "audio/recording_service.h"
+#include "core/on_screen_keyboard.h"
+#include "desktop/keyboard_watch.h"
 #include "storage/json_preferences_store.h"
 #include "vestrana_version.h"
 
@@ -8,19 +10,38 @@
 
 namespace vestrana {
 
-AppInfo::AppInfo(QObject *parent)
+AppInfo::AppInfo(QObject *parent, const QString &udevDataDir)
     : QObject(parent)
 {
+    // Start-up chose the input method once for the process; the panel
+    // follows the keyboards from then on, unless it was asked for outright.
+    m_loaded = qgetenv("QT_IM_MODULE") == "qtvirtualkeyboard";
+    m_forced = qgetenv("VESTRANA_ON_SCREEN_KEYBOARD") == "1";
+    if (m_loaded && !m_forced) {
+        m_keyboardWatch = new KeyboardWatch(udevDataDir, this);
+        connect(m_keyboardWatch, &KeyboardWatch::presentChanged, this, &AppInfo::followKeyboard);
+    }
+    m_onScreenKeyboard = shownNow();
+}
+
+bool AppInfo::shownNow() const
+{
+    return onScreenKeyboardShown(m_loaded, m_forced,
+                                 m_keyboardWatch ? m_keyboardWatch->present() : std::optional<bool>());
+}
+
+void AppInfo::followKeyboard()
+{
+    const bool shown = shownNow();
+    if (shown == m_onScreenKeyboard)
+        return;
+    m_onScreenKeyboard = shown;
+    emit onScreenKeyboardChanged();
 }
 
 QString AppInfo::version()
 {
     return QStringLiteral(VESTRANA_VERSION);
-}
-
-bool AppInfo::onScreenKeyboard()
-{
-    return qgetenv("QT_IM_MODULE") == "qtvirtualkeyboard";
 }
 
 QString AppInfo::shortenHome(const QString &path, const QString &home)

@@ -1,7 +1,10 @@
 #include "app/input_method_choice.h"
+#include "core/on_screen_keyboard.h"
+#include "desktop/keyboard_watch.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -19,20 +22,23 @@ private slots:
         QTest::addColumn<QString>("imModule");
         QTest::addColumn<QString>("desktop");
         QTest::addColumn<std::optional<bool>>("keyboard");
+        QTest::addColumn<bool>("mayGo");
         QTest::addColumn<bool>("onScreen");
         const auto none = std::optional<bool>(false);
         const auto some = std::optional<bool>(true);
         const auto unknown = std::optional<bool>();
-        QTest::newRow("phone, no keyboard") << "" << "" << "Phosh:GNOME" << none << true;
-        QTest::newRow("phone, Qt's Wayland default") << "" << "wayland" << "Phosh:GNOME" << none << true;
-        QTest::newRow("phone with a keyboard case") << "" << "" << "Phosh:GNOME" << some << false;
-        QTest::newRow("desktop") << "" << "" << "GNOME" << some << false;
-        QTest::newRow("devices unknown: a desktop") << "" << "" << "" << unknown << false;
-        QTest::newRow("session's input method") << "" << "ibus" << "Phosh:GNOME" << none << false;
-        QTest::newRow("Plasma Mobile opens its own") << "" << "" << "KDE" << none << false;
-        QTest::newRow("already asked for") << "" << "qtvirtualkeyboard" << "GNOME" << some << true;
-        QTest::newRow("forced on") << "1" << "ibus" << "KDE" << some << true;
-        QTest::newRow("forced off") << "0" << "qtvirtualkeyboard" << "" << none << false;
+        QTest::newRow("phone, no keyboard") << "" << "" << "Phosh:GNOME" << none << false << true;
+        QTest::newRow("phone, Qt's Wayland default") << "" << "wayland" << "Phosh:GNOME" << none << false << true;
+        QTest::newRow("keyboard attached, machine of unknown kind") << "" << "" << "Phosh:GNOME" << some << false << false;
+        // Loaded with the keyboard case on: the case may come off while the app runs.
+        QTest::newRow("phone with a keyboard case") << "" << "" << "Phosh:GNOME" << some << true << true;
+        QTest::newRow("desktop") << "" << "" << "GNOME" << some << false << false;
+        QTest::newRow("devices unknown: a desktop") << "" << "" << "" << unknown << false << false;
+        QTest::newRow("session's input method") << "" << "ibus" << "Phosh:GNOME" << none << true << false;
+        QTest::newRow("Plasma Mobile opens its own") << "" << "" << "KDE" << none << true << false;
+        QTest::newRow("already asked for") << "" << "qtvirtualkeyboard" << "GNOME" << some << false << true;
+        QTest::newRow("forced on") << "1" << "ibus" << "KDE" << some << false << true;
+        QTest::newRow("forced off") << "0" << "qtvirtualkeyboard" << "" << none << true << false;
     }
 
     void choice()
@@ -41,8 +47,9 @@ private slots:
         QFETCH(QString, imModule);
         QFETCH(QString, desktop);
         QFETCH(std::optional<bool>, keyboard);
+        QFETCH(bool, mayGo);
         QFETCH(bool, onScreen);
-        const InputMethodFacts facts{override, imModule, desktop, keyboard};
+        const InputMethodFacts facts{override, imModule, desktop, keyboard, mayGo};
         QCOMPARE(chooseInputMethod(facts) == InputMethod::OnScreen, onScreen);
     }
 
@@ -78,6 +85,92 @@ private slots:
         QCOMPARE(hardwareKeyboardPresent(dir.filePath(u"missing"_qs)), std::optional<bool>());
     }
 
+    // The app's own keyboard shows where it was loaded, while no keyboard is attached.
+    void panelShown_data()
+    {
+        QTest::addColumn<bool>("loaded");
+        QTest::addColumn<bool>("forced");
+        QTest::addColumn<std::optional<bool>>("keyboard");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("no keyboard") << true << false << std::optional<bool>(false) << true;
+        QTest::newRow("keyboard plugged in") << true << false << std::optional<bool>(true) << false;
+        QTest::newRow("devices unknown") << true << false << std::optional<bool>() << true;
+        QTest::newRow("forced, keyboard attached") << true << true << std::optional<bool>(true) << true;
+        QTest::newRow("not loaded: a desktop") << false << false << std::optional<bool>(false) << false;
+    }
+
+    void panelShown()
+    {
+        QFETCH(bool, loaded);
+        QFETCH(bool, forced);
+        QFETCH(std::optional<bool>, keyboard);
+        QFETCH(bool, shown);
+        QCOMPARE(onScreenKeyboardShown(loaded, forced, keyboard), shown);
+    }
+
+    // The firmware's or the device tree's word on what the machine is.
+    void machineKind_data()
+    {
+        QTest::addColumn<QByteArray>("dmi"); // empty: no such file
+        QTest::addColumn<QByteArray>("deviceTree");
+        QTest::addColumn<bool>("mayGo");
+        QTest::newRow("desktop") << QByteArray("3\n") << QByteArray() << false;
+        QTest::newRow("laptop") << QByteArray("10\n") << QByteArray() << false;
+        QTest::newRow("tablet") << QByteArray("30\n") << QByteArray() << true;
+        QTest::newRow("convertible") << QByteArray("31\n") << QByteArray() << true;
+        QTest::newRow("detachable") << QByteArray("32\n") << QByteArray() << true;
+        QTest::newRow("phone") << QByteArray() << QByteArray("handset", 8) << true;
+        QTest::newRow("board in a box") << QByteArray() << QByteArray("embedded", 9) << false;
+        QTest::newRow("neither") << QByteArray() << QByteArray() << false;
+    }
+
+    void machineKind()
+    {
+        QFETCH(QByteArray, dmi);
+        QFETCH(QByteArray, deviceTree);
+        QFETCH(bool, mayGo);
+        QTemporaryDir dir;
+        auto write = [&](const QString &name, const QByteArray &content) {
+            if (content.isEmpty())
+                return;
+            QFile f(dir.filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        };
+        write(u"chassis_type"_qs, dmi);
+        write(u"chassis-type"_qs, deviceTree);
+        QCOMPARE(keyboardMayGo(dir.filePath(u"chassis_type"_qs), dir.filePath(u"chassis-type"_qs)), mayGo);
+    }
+
+    // A keyboard plugged in and out, as udev records it: one reading once the files settle.
+    void keyboardsComeAndGo()
+    {
+        QTemporaryDir dir;
+        auto write = [&](const QString &name, const QByteArray &content) {
+            QFile f(dir.filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        };
+        write(u"c13:65"_qs, "E:ID_INPUT=1\nE:ID_INPUT_TOUCHSCREEN=1\n");
+        KeyboardWatch watch(dir.path());
+        QSignalSpy changed(&watch, &KeyboardWatch::presentChanged);
+        QCOMPARE(watch.present(), std::optional<bool>(false));
+
+        write(u"c13:67"_qs, "E:ID_INPUT=1\nE:ID_INPUT_KEY=1\nE:ID_INPUT_KEYBOARD=1\n");
+        write(u"c13:68"_qs, "E:ID_INPUT=1\nE:ID_INPUT_MOUSE=1\n");
+        QTRY_COMPARE(watch.present(), std::optional<bool>(true));
+        QTest::qWait(300);
+        QCOMPARE(changed.size(), 1);
+
+        QVERIFY(QFile::remove(dir.filePath(u"c13:67"_qs)));
+        QTRY_COMPARE(watch.present(), std::optional<bool>(false));
+        QCOMPARE(changed.size(), 2);
+        // Something else changes: nothing to say.
+        write(u"c13:69"_qs, "E:ID_INPUT=1\nE:ID_INPUT_KEY=1\n");
+        QTest::qWait(400);
+        QCOMPARE(changed.size(), 2);
+    }
+
     // The override alone decides, and the choice reaches Qt through QT_IM_MODULE.
     void overrideSetsQtsInputMethod()
     {
@@ -85,6 +178,8 @@ private slots:
         qunsetenv("QT_IM_MODULE");
         QCOMPARE(applyInputMethodChoice(), InputMethod::OnScreen);
         QCOMPARE(qgetenv("QT_IM_MODULE"), QByteArray("qtvirtualkeyboard"));
+        // Qt's keyboard never opens a window of its own: the app shows its panel, or none.
+        QCOMPARE(qgetenv("QT_VIRTUALKEYBOARD_DESKTOP_DISABLE"), QByteArray("1"));
 
         qputenv("VESTRANA_ON_SCREEN_KEYBOARD", "0");
         QCOMPARE(applyInputMethodChoice(), InputMethod::System);
