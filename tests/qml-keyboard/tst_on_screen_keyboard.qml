@@ -139,4 +139,47 @@ TestCase {
         tryVerify(() => !dialog.visible)
         tryVerify(() => !keyboard.visible, 3000, "the keyboard hides with the field")
     }
+
+    // A keyboard plugged in while the panel is up: the loader lets the panel
+    // go (its binding follows AppInfo.onScreenKeyboard; set by hand here, as
+    // this run asks for the panel outright). Keys type, nothing keeps room for
+    // the panel, and taken out again the panel comes back.
+    function test_keyboardPluggedInWhileTyping() {
+        // Held sideways, where the dialog has to move up for the panel.
+        openWindow(720, 360)
+        const loader = findChild(window, "onScreenKeyboardLoader")
+        let keyboard = panel()
+        const dialog = createTemporaryObject(renameDialog, window.contentItem)
+        dialog.openFor("recording_1", "")
+        tryVerify(() => dialog.opened)
+        const field = findChild(dialog.contentItem, "nameField")
+        mouseClick(field)
+        tryVerify(() => field.activeFocus)
+        tryVerify(() => keyboard.visible && keyboard.active, 3000, "the keyboard shows")
+        const centred = () => Math.abs(dialog.y - (window.height - dialog.y - dialog.height)) <= 1
+        tryVerify(() => !centred(), 3000, "the dialog makes room for the panel")
+
+        loader.active = false
+        compare(loader.item, null)
+        tryVerify(centred, 3000, "the dialog is centred again")
+        verify(field.activeFocus)
+        keyClick(Qt.Key_M)
+        keyClick(Qt.Key_A)
+        compare(field.text.toLowerCase(), "ma")
+        mouseClick(field)
+        wait(200)
+        verify(centred(), "a tap on the field makes room for nothing")
+
+        loader.active = true
+        keyboard = panel()
+        field.focus = false
+        mouseClick(field)
+        tryVerify(() => field.activeFocus)
+        tryVerify(() => keyboard.visible && keyboard.active, 3000, "the keyboard shows again")
+        tryVerify(() => findItems(keyboard, (i) => i.visible && i.text === "i").length > 0, 3000,
+                  "the keys are laid out")
+        tap(keyboard, "i")
+        compare(field.text.toLowerCase(), "mai")
+        dialog.close()
+    }
 }

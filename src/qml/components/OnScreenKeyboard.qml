@@ -56,4 +56,7 @@ InputPanel {
         VirtualKeyboardSettings.locale = "ro_RO"
         VirtualKeyboardSettings.activeLocales = ["ro_RO"]
     }
+    // Unloaded when a keyboard is plugged in: Qt would go on reporting the
+    // panel's last place, and dialogs would make room for a panel not there.
+    Component.onDestruction: InputContext.priv.keyboardRectangle = Qt.rect(0, 0, 0, 0)
 }
