@@ -151,7 +151,9 @@ class CallsTest(AppTestCase):
     def test_a_take_started_during_a_call_waits_for_the_user(self):
         app = self.app
         call = self.call()
-        time.sleep(0.5)
+        wait_until(lambda: 'media.role = "phone"' in subprocess.run(
+            ["pactl", "list", "sink-inputs"], capture_output=True, text=True, timeout=10).stdout,
+            "the call's stream on the server")
         app.press(BUTTON, FORMULA_TILE.format("+"))
         app.press(BUTTON, "+ Nou")
         app.press(BUTTON, "Începe")
