@@ -193,6 +193,8 @@ class CallsTest(AppTestCase):
         time.sleep(2.5)
         app.press(BUTTON, "Oprește")
         app.find(ANY_ROLE, "Numele înregistrării")
+        # Reachable before it is shown: a dialog not yet on screen would count as saved.
+        wait_until(lambda: self.showing("Denumește înregistrarea"), "the naming dialog to show")
         # The take holds what was heard before and after the call: 4 s at most
         # (less when the test microphone is slow to start), where over 8 s went by.
         # Saved under the name it suggests, once the field holds it.
