@@ -1,6 +1,7 @@
 #include "core/now_playing.h"
 
 #include "core/formula.h"
+#include "core/recording_constants.h"
 
 namespace vestrana {
 
@@ -52,6 +53,15 @@ NowPlaying nowPlaying(const PlaybackState &state, const SessionConfig &config,
     NowPlaying now;
     switch (state.phase) {
     case PlaybackPhase::Formula:
+        now.heading = QStringLiteral("Se redă formula...");
+        if (isRecordingId(config.formulaId)) {
+            // A recording the library no longer holds still gets its line.
+            now.recordingLine = QStringLiteral("Se redă înregistrarea personală...");
+            now.wordsName = QStringLiteral("Se redă înregistrarea: ")
+                + (spoken ? spoken->name : QStringLiteral("Înregistrare"));
+        } else if (formula) {
+            now.wordsName = QStringLiteral("Textul formulei: ") + *formula;
+        }
         if (spoken) {
             now.title = spoken->name;
             now.formulaName = spoken->name;
@@ -75,6 +85,7 @@ NowPlaying nowPlaying(const PlaybackState &state, const SessionConfig &config,
     case PlaybackPhase::ThanksgivingFormula:
         now.title = QStringLiteral("Formula de mulțumire");
         now.announcement = QStringLiteral("Se redă formula de mulțumire");
+        now.heading = QStringLiteral("Se redă formula de mulțumire...");
         break;
     case PlaybackPhase::Complete:
         now.title = QStringLiteral("Vestrana");

@@ -31,6 +31,9 @@ struct NowPlaying {
     Q_PROPERTY(QString status MEMBER status CONSTANT)
     Q_PROPERTY(QString formulaName MEMBER formulaName CONSTANT)
     Q_PROPERTY(QString announcement MEMBER announcement CONSTANT)
+    Q_PROPERTY(QString heading MEMBER heading CONSTANT)
+    Q_PROPERTY(QString recordingLine MEMBER recordingLine CONSTANT)
+    Q_PROPERTY(QString wordsName MEMBER wordsName CONSTANT)
     QML_VALUE_TYPE(nowPlaying)
 public:
     // What sounds, on one line ("Muzică de binecuvântare", the formula's name).
@@ -43,6 +46,13 @@ public:
     // The sentence a screen reader announces when the step changes; empty
     // when no session runs.
     QString announcement;
+    // The line above what is spoken ("Se redă formula..."); empty outside the
+    // formula and thanksgiving steps.
+    QString heading;
+    // The line shown in place of the words while a recording speaks.
+    QString recordingLine;
+    // The spoken name of the panel of words (or of the recording's line).
+    QString wordsName;
 
     bool operator==(const NowPlaying &) const = default;
 };

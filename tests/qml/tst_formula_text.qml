@@ -17,8 +17,13 @@ TestCase {
         ZenFormulaText { width: 300 }
     }
 
-    function init() {
+    // The formula step of a session of the current configuration.
+    function speak() {
         PlaybackDriver.publish(PlaybackPhase.Formula, 0, 50000000, 1, 1, true)
+    }
+
+    function init() {
+        speak()
     }
 
     function cleanup() {
@@ -38,6 +43,7 @@ TestCase {
         SessionConfigNotifier.updateFormula(data.formulaId)
         if (!data.isMale)
             SessionConfigNotifier.toggleGender()
+        speak()
         const view = createTemporaryObject(formulaText, testCase)
         const formula = FormulaCatalogue.formulaById(data.formulaId)
         compare(view.Accessible.name, "Textul formulei: " + formula.shortName(data.isMale))
@@ -52,6 +58,7 @@ TestCase {
 
     function test_recordingShowsItsLine() {
         SessionConfigNotifier.updateFormula("recording_1700000000000")
+        speak()
         const view = createTemporaryObject(formulaText, testCase)
         verify(view.visible)
         verify(view.implicitHeight > 0)
@@ -66,9 +73,11 @@ TestCase {
     function test_recordingIsNamedFromTheLibrary() {
         const recording = H.addRecordings(RecordingsNotifier, RecordingRig, 1)[0]
         SessionConfigNotifier.updateFormula(recording.id)
+        speak()
         const view = createTemporaryObject(formulaText, testCase)
         compare(view.Accessible.name, "Se redă înregistrarea: Înregistrare 1")
         RecordingsNotifier.rename(recording.id, "Rugăciune")
+        speak()
         compare(view.Accessible.name, "Se redă înregistrarea: Rugăciune")
     }
 

@@ -30,46 +30,62 @@ private slots:
         QTest::addColumn<QString>("album");
         QTest::addColumn<QString>("formulaName"); // what the playback view names
         QTest::addColumn<QString>("announcement"); // what a screen reader hears
+        QTest::addColumn<QString>("heading"); // the line above what is spoken
+        QTest::addColumn<QString>("wordsName"); // the spoken name of the words' panel
+        QTest::addColumn<QString>("recordingLine"); // shown in place of the words
 
+        const QString formulaLine = u"Se redă formula..."_qs;
+        const QString recordingLine = u"Se redă înregistrarea personală..."_qs;
         QTest::newRow("formula, male, on one line")
             << Phase::Formula << u"formula5"_qs << true << QString() << 1 << 3
             << u"Comuniune cu Brahman"_qs << u"Formulă: Comuniune cu\nBrahman"_qs
-            << u"Comuniune cu\nBrahman"_qs << u"Repetarea 1 din 3: se redă formula Comuniune cu Brahman"_qs;
+            << u"Comuniune cu\nBrahman"_qs << u"Repetarea 1 din 3: se redă formula Comuniune cu Brahman"_qs
+            << formulaLine << u"Textul formulei: Comuniune cu\nBrahman"_qs << QString();
         QTest::newRow("formula, female")
             << Phase::Formula << u"formula5"_qs << false << QString() << 2 << 3
             << u"Comuniune cu Maha Shakti"_qs << u"Formulă: Comuniune cu\nMaha Shakti"_qs
-            << u"Comuniune cu\nMaha Shakti"_qs << u"Repetarea 2 din 3: se redă formula Comuniune cu Maha Shakti"_qs;
+            << u"Comuniune cu\nMaha Shakti"_qs << u"Repetarea 2 din 3: se redă formula Comuniune cu Maha Shakti"_qs
+            << formulaLine << u"Textul formulei: Comuniune cu\nMaha Shakti"_qs << QString();
         QTest::newRow("formula no longer in the catalogue")
             << Phase::Formula << u"formula99"_qs << true << QString() << 1 << 1
-            << u"Dumnezeu Tatăl"_qs << u"Formulă: Dumnezeu Tatăl"_qs << QString() << u"Se redă formula"_qs;
+            << u"Dumnezeu Tatăl"_qs << u"Formulă: Dumnezeu Tatăl"_qs << QString() << u"Se redă formula"_qs
+            << formulaLine << QString() << QString();
         QTest::newRow("formula step without a formula")
             << Phase::Formula << QString() << true << QString() << 2 << 3
-            << u"Dumnezeu Tatăl"_qs << u"Ciclu 2 din 3"_qs << QString() << u"Repetarea 2 din 3: se redă formula"_qs;
+            << u"Dumnezeu Tatăl"_qs << u"Ciclu 2 din 3"_qs << QString() << u"Repetarea 2 din 3: se redă formula"_qs
+            << formulaLine << QString() << QString();
         QTest::newRow("recording")
             << Phase::Formula << u"recording_1"_qs << true << u"A mea"_qs << 1 << 2
             << u"A mea"_qs << u"Înregistrare: A mea"_qs << u"A mea"_qs
-            << u"Repetarea 1 din 2: se redă înregistrarea A mea"_qs;
+            << u"Repetarea 1 din 2: se redă înregistrarea A mea"_qs
+            << formulaLine << u"Se redă înregistrarea: A mea"_qs << recordingLine;
+        QTest::newRow("recording the library no longer holds")
+            << Phase::Formula << u"recording_1"_qs << true << QString() << 1 << 1
+            << u"Dumnezeu Tatăl"_qs << u"Formulă: Dumnezeu Tatăl"_qs << QString() << u"Se redă formula"_qs
+            << formulaLine << u"Se redă înregistrarea: Înregistrare"_qs << recordingLine;
         QTest::newRow("music, several cycles")
             << Phase::Music << u"formula1"_qs << true << QString() << 2 << 3
             << u"Muzică de binecuvântare"_qs << u"Ciclu 2 din 3"_qs << QString()
-            << u"Repetarea 2 din 3: muzică de binecuvântare"_qs;
+            << u"Repetarea 2 din 3: muzică de binecuvântare"_qs << QString() << QString() << QString();
         QTest::newRow("music only, one cycle")
             << Phase::Music << QString() << true << QString() << 1 << 1
             << u"Muzică de binecuvântare"_qs << u"Sesiune de binecuvântare"_qs << QString()
-            << u"Muzică de binecuvântare"_qs;
+            << u"Muzică de binecuvântare"_qs << QString() << QString() << QString();
         QTest::newRow("gong after a recording")
             << Phase::Bell << u"recording_1"_qs << false << u"A mea"_qs << 3 << 3
-            << u"Gong"_qs << u"Ciclu 3 din 3"_qs << QString() << u"Repetarea 3 din 3: gong"_qs;
+            << u"Gong"_qs << u"Ciclu 3 din 3"_qs << QString() << u"Repetarea 3 din 3: gong"_qs
+            << QString() << QString() << QString();
         QTest::newRow("thanksgiving")
             << Phase::ThanksgivingFormula << u"formula2"_qs << false << QString() << 1 << 1
             << u"Formula de mulțumire"_qs << u"Sesiune de binecuvântare"_qs << QString()
-            << u"Se redă formula de mulțumire"_qs;
+            << u"Se redă formula de mulțumire"_qs << u"Se redă formula de mulțumire..."_qs << QString() << QString();
         QTest::newRow("complete")
             << Phase::Complete << u"formula1"_qs << true << QString() << 3 << 3
-            << u"Vestrana"_qs << u"Ciclu 3 din 3"_qs << QString() << u"Sesiune completă"_qs;
+            << u"Vestrana"_qs << u"Ciclu 3 din 3"_qs << QString() << u"Sesiune completă"_qs
+            << QString() << QString() << QString();
         QTest::newRow("nothing sounds yet")
             << Phase::Idle << u"formula1"_qs << true << QString() << 1 << 3
-            << u"Vestrana"_qs << u"Ciclu 1 din 3"_qs << QString() << QString();
+            << u"Vestrana"_qs << u"Ciclu 1 din 3"_qs << QString() << QString() << QString() << QString() << QString();
     }
 
     void entryPerStep()
@@ -84,6 +100,9 @@ private slots:
         QFETCH(QString, album);
         QFETCH(QString, formulaName);
         QFETCH(QString, announcement);
+        QFETCH(QString, heading);
+        QFETCH(QString, wordsName);
+        QFETCH(QString, recordingLine);
 
         SessionConfig config{.repetitions = cycles, .isMale = isMale};
         if (!formulaId.isEmpty())
@@ -96,6 +115,9 @@ private slots:
         state.nowPlaying = nowPlaying(state, config, recording);
         QCOMPARE(state.nowPlaying.formulaName, formulaName);
         QCOMPARE(state.nowPlaying.announcement, announcement);
+        QCOMPARE(state.nowPlaying.heading, heading);
+        QCOMPARE(state.nowPlaying.wordsName, wordsName);
+        QCOMPARE(state.nowPlaying.recordingLine, recordingLine);
 
         const MediaItem item = nowPlayingItem(state, {.session = 7, .length = 9s, .position = 2s});
         QCOMPARE(item.title, title);

@@ -13,8 +13,8 @@ Item {
     readonly property var _formula: _isRecording ? undefined : FormulaCatalogue.formulaById(_config.formulaId)
     readonly property bool _hasFormula: _formula !== undefined && _formula !== null
 
-    readonly property var _recordings: RecordingsNotifier.recordings
-    readonly property var _recording: _isRecording ? _recordings.find((r) => r.id === _config.formulaId) : undefined
+    // The words around it, as the session player names what it speaks.
+    readonly property var _nowPlaying: PlaybackStateHolder.state.nowPlaying
 
     readonly property string text: _hasFormula ? _formula.text(_config.isMale) : ""
     readonly property real spokenDurationMs: _hasFormula
@@ -32,8 +32,7 @@ Item {
 
     // A group, so that the words inside stay reachable.
     Accessible.role: Accessible.Grouping
-    Accessible.name: _isRecording ? "Se redă înregistrarea: " + (_recording ? _recording.name : "Înregistrare")
-                                  : "Textul formulei: " + (_hasFormula ? _formula.shortName(_config.isMale) : "")
+    Accessible.name: _nowPlaying.wordsName
 
     Rectangle {
         objectName: "panel"
@@ -50,7 +49,7 @@ Item {
         visible: root._isRecording
         anchors.centerIn: parent
         width: parent.width - 2 * Theme.zen.spacingMd
-        text: "Se redă înregistrarea personală..."
+        text: root._nowPlaying.recordingLine
         color: Theme.zen.textSecondary
         font.italic: true
         horizontalAlignment: Text.AlignHCenter

@@ -99,7 +99,6 @@ GridLayout {
 
         ColumnLayout {
             spacing: Theme.zen.spacingSm
-            readonly property bool thanksgiving: view.home._phase === PlaybackPhase.ThanksgivingFormula
             // The formula being spoken as the session player names it; none
             // in the thanksgiving step or a music-only session.
             readonly property string formulaName: view.home._state.nowPlaying.formulaName
@@ -109,7 +108,7 @@ GridLayout {
                 objectName: "formulaStatusText"
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
-                text: parent.thanksgiving ? "Se redă formula de mulțumire..." : "Se redă formula..."
+                text: view.home._state.nowPlaying.heading
                 color: Theme.zen.accent
                 wrapMode: Text.Wrap
                 Accessible.role: Accessible.StaticText
