@@ -17,7 +17,7 @@ TestCase {
         ZenPlayButton {}
     }
 
-    SignalSpy { id: pressedSpy; signalName: "pressed" }
+    SignalSpy { id: pressedSpy; signalName: "tap" }
 
     function cleanup() {
         pressedSpy.clear()

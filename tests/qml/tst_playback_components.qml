@@ -29,7 +29,7 @@ TestCase {
         ZenStopButton {}
     }
 
-    SignalSpy { id: pressedSpy; signalName: "pressed" }
+    SignalSpy { id: pressedSpy; signalName: "tap" }
 
     function cleanup() {
         pressedSpy.clear()

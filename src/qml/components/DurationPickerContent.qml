@@ -53,7 +53,7 @@ Item {
         model: FormulaCatalogue.durationPresets
         onItemAdded: Qt.callLater(root.relayout)
 
-        delegate: ZenPressable {
+        delegate: ZenOption {
             id: chip
             required property var modelData
             required property int index
@@ -64,17 +64,14 @@ Item {
             width: chipLabel.implicitWidth + 2 * Theme.zen.spacingMd
             height: 48
             radius: 20
+            text: modelData.label
             onTap: root.selected(modelData.durationUs)
             onWidthChanged: Qt.callLater(root.relayout)
 
             // One Tab stop for the chips: the selected one (or the first); arrows move among them.
             arrowScope: root
-            activeFocusOnTab: isSelected || activeFocus || (!root._anySelected && index === 0)
-
-            Accessible.role: Accessible.RadioButton
-            Accessible.name: modelData.label
-            Accessible.checkable: true
-            Accessible.checked: isSelected
+            focusPolicy: isSelected || activeFocus || (!root._anySelected && index === 0) ? Qt.TabFocus : Qt.NoFocus
+            selected: isSelected
 
             Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
@@ -88,7 +85,7 @@ Item {
             ZenText {
                 id: chipLabel
                 anchors.centerIn: parent
-                text: chip.modelData.label
+                text: chip.text
                 color: chip.isSelected ? Theme.zen.onAccent : Theme.zen.textPrimary
                 font.weight: Font.Medium
                 Accessible.ignored: true

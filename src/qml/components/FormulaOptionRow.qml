@@ -2,22 +2,18 @@ import QtQuick
 import Vestrana
 
 // One selectable option: a radio mark, a title and, when given, a subtitle under it.
-ZenPressable {
+ZenOption {
     id: root
 
     property string title
     property string subtitle
-    property bool selected
 
     implicitHeight: subtitle !== "" ? Math.max(64, texts.implicitHeight + 2 * Theme.zen.spacingMd)
                                     : Math.max(48, texts.implicitHeight + 2 * Theme.zen.spacingSm)
     radius: 12
     ripple: true
 
-    Accessible.role: Accessible.RadioButton
     Accessible.name: subtitle !== "" ? title + ", " + subtitle : title
-    Accessible.checkable: true
-    Accessible.checked: selected
 
     ZenRadio {
         id: radio

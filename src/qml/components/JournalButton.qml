@@ -9,7 +9,7 @@ ZenPressable {
     implicitHeight: 44
     radius: height / 2
     ripple: true
-    Accessible.name: "Jurnal"
+    text: "Jurnal"
 
     Rectangle {
         anchors.fill: parent
@@ -34,7 +34,7 @@ ZenPressable {
 
         ZenText {
             anchors.verticalCenter: parent.verticalCenter
-            text: "Jurnal"
+            text: root.text
             color: Theme.zen.textSecondary
             Accessible.ignored: true
         }

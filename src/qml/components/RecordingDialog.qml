@@ -116,7 +116,7 @@ ZenBottomSheet {
         property string deviceId
         selected: InputDeviceNotifier.state.activeId === deviceId
         selectOnArrow: true
-        activeFocusOnTab: selected || activeFocus
+        focusPolicy: selected || activeFocus ? Qt.TabFocus : Qt.NoFocus
         onTap: InputDeviceNotifier.choose(deviceId)
     }
 

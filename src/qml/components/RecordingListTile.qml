@@ -27,19 +27,17 @@ Item {
 
     implicitHeight: 56
 
-    ZenPressable {
+    ZenOption {
         id: row
         objectName: "recordingRow"
         anchors.fill: parent
         radius: 12
         ripple: true
         onTap: root.tap()
-        activeFocusOnTab: root.tabStop || activeFocus
+        focusPolicy: root.tabStop || activeFocus ? Qt.TabFocus : Qt.NoFocus
 
-        Accessible.role: Accessible.RadioButton
         Accessible.name: root.recording.name + ", " + root.durationText
-        Accessible.checkable: true
-        Accessible.checked: root.isSelected
+        selected: root.isSelected
 
         ZenRadio {
             id: radio

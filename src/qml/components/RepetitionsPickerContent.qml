@@ -26,7 +26,7 @@ Column {
         Repeater {
             model: root._presets
 
-            delegate: ZenPressable {
+            delegate: ZenOption {
                 id: cell
                 required property int modelData
                 readonly property bool isSelected: modelData === root.currentValue
@@ -35,16 +35,13 @@ Column {
                 width: grid.cellWidth
                 height: width / 1.3
                 radius: 14
+                text: String(modelData)
                 onTap: root.selected(modelData)
 
                 // One Tab stop for the counts: the selected one; arrows move among them.
                 arrowScope: root
-                activeFocusOnTab: isSelected || activeFocus
-
-                Accessible.role: Accessible.RadioButton
-                Accessible.name: String(modelData)
-                Accessible.checkable: true
-                Accessible.checked: isSelected
+                focusPolicy: isSelected || activeFocus ? Qt.TabFocus : Qt.NoFocus
+                selected: isSelected
 
                 Rectangle {
                     anchors.fill: parent
@@ -55,7 +52,7 @@ Column {
 
                 ZenText {
                     anchors.centerIn: parent
-                    text: cell.modelData
+                    text: cell.text
                     role: ZenText.MediumTitle
                     color: cell.isSelected ? Theme.zen.onAccent : Theme.zen.textPrimary
                     Accessible.ignored: true
@@ -64,7 +61,7 @@ Column {
         }
     }
 
-    ZenPressable {
+    ZenOption {
         id: custom
         objectName: "customRepetitions"
         width: parent.width
@@ -75,12 +72,10 @@ Column {
         // The last option of the group; it opens the wheel. The look stays the
         // same for a custom count: the checked state and the count tell it.
         arrowScope: root
-        activeFocusOnTab: !root._isPreset || activeFocus
+        focusPolicy: !root._isPreset || activeFocus ? Qt.TabFocus : Qt.NoFocus
 
-        Accessible.role: Accessible.RadioButton
         Accessible.name: root._isPreset ? "Altă valoare..." : "Altă valoare...: " + root.currentValue
-        Accessible.checkable: true
-        Accessible.checked: !root._isPreset
+        selected: !root._isPreset
 
         Rectangle {
             anchors.fill: parent

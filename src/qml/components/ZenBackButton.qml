@@ -9,7 +9,7 @@ ZenPressable {
     implicitHeight: 48
     radius: 24
     ripple: true
-    Accessible.name: "Înapoi"
+    text: "Înapoi"
 
     Canvas {
         id: arrow

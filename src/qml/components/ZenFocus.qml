@@ -32,6 +32,36 @@ QtObject {
     }
 
 
+    // The keys a focused control of the family takes before any window-wide shortcut.
+    function claimsShortcut(event) {
+        return event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space
+    }
+
+    // What the family adds to Qt's buttons, which take Space only: Return and
+    // Enter activate, and the arrows walk an option group (a member that
+    // selects on arrival is activated).
+    function keyPressed(control, event) {
+        if (control.arrowScope && (event.key === Qt.Key_Up || event.key === Qt.Key_Down
+                                   || event.key === Qt.Key_Left || event.key === Qt.Key_Right)) {
+            event.accepted = true
+            const next = move(control.arrowScope, event.key === Qt.Key_Up || event.key === Qt.Key_Left ? -1 : 1)
+            if (next && next.selectOnArrow)
+                next.clicked()
+            return
+        }
+        if (event.key !== Qt.Key_Return && event.key !== Qt.Key_Enter)
+            return
+        event.accepted = true
+        if (!event.isAutoRepeat)
+            control.clicked()
+    }
+
+    // A held Space activates once, on its last release.
+    function keyReleased(event) {
+        if (event.key === Qt.Key_Space && event.isAutoRepeat)
+            event.accepted = true
+    }
+
     // The focus after a popup closes: back to target, or to fallback when
     // target is gone or hidden; never to a hidden control.
     function restore(target, fallback) {

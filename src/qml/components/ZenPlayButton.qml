@@ -6,8 +6,6 @@ import Vestrana
 ZenPressable {
     id: root
 
-    signal pressed()
-
     property real size: 100
 
     readonly property bool _hasState: PlaybackStateHolder.hasState
@@ -27,9 +25,8 @@ ZenPressable {
 
     pressedScale: 0.95
     radius: width / 2
-    onTap: pressed()
 
-    Accessible.name: _playing ? "Pauză" : (_fresh ? "Pornește binecuvântarea" : "Continuă")
+    text: _playing ? "Pauză" : (_fresh ? "Pornește binecuvântarea" : "Continuă")
 
     readonly property color _iconColor: _playing ? Theme.zen.onAccent : Theme.zen.textPrimary
 

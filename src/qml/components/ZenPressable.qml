@@ -1,14 +1,18 @@
 import QtQuick
-import QtQuick.Controls.Material
-import QtQuick.Controls.Material.impl
+import QtQuick.Controls
 import Vestrana
 
-// One tappable element: a single accessible button that answers the mouse,
-// touch, the keyboard and assistive technology alike. A tap completes only
-// when the pointer is released over the element; sliding off cancels it.
-Item {
+// One tappable element of the app's family of controls, on Qt's button: the
+// mouse, touch, Space, the focus and the accessible action come from Qt; the
+// family adds Return and Enter, the arrows within an option group, the press
+// look and the focus mark (ZenOption and ZenCheck are its radio and check box).
+// A tap completes only when the pointer is released over the element; sliding
+// off cancels it.
+AbstractButton {
     id: root
 
+    // A completed activation, whatever gave it (clicked under the name the
+    // family's users connect to).
     signal tap()
 
     // Scale while held down (1.0: no shrink).
@@ -28,82 +32,27 @@ Item {
     // keeps its look and still offers a thumb 44 px.
     property real verticalInset: 0
 
-    readonly property bool _isPressed: area.containsPress
-
-    activeFocusOnTab: true
-    scale: _isPressed ? pressedScale : 1.0
+    // A click leaves the focus where it was: the mark shows for the keyboard.
+    focusPolicy: Qt.TabFocus
+    scale: down ? pressedScale : 1.0
     Behavior on scale { NumberAnimation { duration: 100; easing.type: Easing.Linear } }
+    onClicked: tap()
 
+    // Qt reports the role itself once assistive technology is active; the
+    // same role is named here for everything that reads it before.
     Accessible.role: Accessible.Button
-    Accessible.focusable: true
+    Accessible.name: text
+    Accessible.checkable: checkable
+    Accessible.checked: checked
     // Hidden (a page under an open sheet), it takes no action from assistive technology.
-    Accessible.onPressAction: if (root.visible) root.tap()
+    Accessible.onPressAction: if (visible) clicked()
     // An option offers "toggle" beside "press": for a radio or a check box both mean a tap.
-    Accessible.onToggleAction: if (root.visible && root.Accessible.checkable) root.tap()
+    Accessible.onToggleAction: if (visible && Accessible.checkable) clicked()
 
-    // The focused element takes its own activation keys before any window-wide shortcut.
-    Keys.onShortcutOverride: (event) => {
-        event.accepted = event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space
-    }
+    Keys.onShortcutOverride: (event) => { event.accepted = ZenFocus.claimsShortcut(event) }
+    Keys.onPressed: (event) => ZenFocus.keyPressed(root, event)
+    Keys.onReleased: (event) => ZenFocus.keyReleased(event)
 
-    Keys.onPressed: (event) => {
-        if (arrowScope && (event.key === Qt.Key_Up || event.key === Qt.Key_Down
-                           || event.key === Qt.Key_Left || event.key === Qt.Key_Right)) {
-            event.accepted = true
-            const step = event.key === Qt.Key_Up || event.key === Qt.Key_Left ? -1 : 1
-            const next = ZenFocus.move(arrowScope, step)
-            if (next && next.selectOnArrow)
-                next.tap()
-            return
-        }
-        if (event.key !== Qt.Key_Return && event.key !== Qt.Key_Enter && event.key !== Qt.Key_Space)
-            return
-        event.accepted = true
-        if (!event.isAutoRepeat)
-            root.tap()
-    }
-
-    Rectangle {
-        objectName: "pressTint"
-        anchors.fill: parent
-        anchors.topMargin: root.verticalInset
-        anchors.bottomMargin: root.verticalInset
-        radius: root.radius
-        visible: root.tintWhenPressed
-        // Fade the alpha only, so the tint never passes through grey.
-        color: Qt.rgba(Theme.zen.accent.r, Theme.zen.accent.g, Theme.zen.accent.b, root._isPressed ? 0.1 : 0)
-        Behavior on color { ColorAnimation { duration: 100; easing.type: Easing.Linear } }
-    }
-
-    Ripple {
-        anchors.fill: parent
-        anchors.topMargin: root.verticalInset
-        anchors.bottomMargin: root.verticalInset
-        visible: root.ripple
-        clip: visible
-        clipRadius: root.radius
-        pressed: area.pressed
-        anchor: root
-        active: root._isPressed
-        color: root.Material.rippleColor
-    }
-
-    MouseArea {
-        id: area
-        anchors.fill: parent
-        onClicked: root.tap()
-    }
-
-    // Keyboard focus mark, drawn inside the bounds so a clipping parent never cuts it.
-    Rectangle {
-        anchors.fill: parent
-        anchors.topMargin: root.verticalInset
-        anchors.bottomMargin: root.verticalInset
-        radius: root.radius
-        z: 100
-        visible: root.activeFocus
-        color: "transparent"
-        border.width: 2
-        border.color: Theme.zen.accent
-    }
+    ZenPressLook { control: root }
+    ZenFocusMark { control: root }
 }

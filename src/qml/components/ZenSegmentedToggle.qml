@@ -25,7 +25,7 @@ Rectangle {
         Repeater {
             model: [true, false]
 
-            delegate: ZenPressable {
+            delegate: ZenOption {
                 id: segment
                 required property bool modelData
                 readonly property bool isSelected: modelData === root.isMale
@@ -37,13 +37,10 @@ Rectangle {
                 radius: (height - 2 * verticalInset) / 2
                 arrowScope: root
                 selectOnArrow: true
-                activeFocusOnTab: isSelected || activeFocus
+                focusPolicy: isSelected || activeFocus ? Qt.TabFocus : Qt.NoFocus
+                text: modelData ? "Bărbat" : "Femeie"
                 onTap: root.chosen(modelData)
-
-                Accessible.role: Accessible.RadioButton
-                Accessible.name: label.text
-                Accessible.checkable: true
-                Accessible.checked: isSelected
+                selected: isSelected
 
                 Rectangle {
                     anchors.fill: parent
@@ -58,7 +55,7 @@ Rectangle {
                 ZenText {
                     id: label
                     anchors.centerIn: parent
-                    text: segment.modelData ? "Bărbat" : "Femeie"
+                    text: segment.text
                     font.weight: Font.Medium
                     color: segment.isSelected ? Theme.zen.onAccent : Theme.zen.textSecondary
                     Accessible.ignored: true

@@ -7,8 +7,6 @@ import Vestrana
 ZenPressable {
     id: root
 
-    signal pressed()
-
     property real size: 56
 
     readonly property var _state: PlaybackStateHolder.state
@@ -25,11 +23,10 @@ ZenPressable {
 
     pressedScale: 0.95
     radius: width / 2
-    onTap: pressed()
 
-    Accessible.name: "Oprește"
+    text: "Oprește"
 
-    readonly property color _lineColor: _isPressed ? Theme.zen.textPrimary : Theme.zen.textSecondary
+    readonly property color _lineColor: down ? Theme.zen.textPrimary : Theme.zen.textSecondary
 
     Rectangle {
         objectName: "circle"
@@ -37,7 +34,7 @@ ZenPressable {
         radius: width / 2
         // Fade the alpha only, so the fill never passes through grey.
         color: Qt.rgba(Theme.zen.textSecondary.r, Theme.zen.textSecondary.g, Theme.zen.textSecondary.b,
-                       root._isPressed ? 0.1 : 0)
+                       root.down ? 0.1 : 0)
         border.width: 2
         border.color: root._lineColor
         Behavior on color { ColorAnimation { duration: 100; easing.type: Easing.Linear } }

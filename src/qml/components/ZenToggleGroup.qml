@@ -35,7 +35,7 @@ Rectangle {
                     color: Theme.zen.background
                 }
 
-                ZenPressable {
+                ZenCheck {
                     id: row
                     objectName: "toggleRow"
 
@@ -44,13 +44,11 @@ Rectangle {
                     width: parent.width
                     implicitHeight: Math.max(56, label.implicitHeight + 2 * Theme.zen.spacingSm)
                     ripple: true
+                    text: entry.modelData.label
                     onTap: flip()
 
                     // A check box: the state travels as the checked state, not in the name.
-                    Accessible.role: Accessible.CheckBox
-                    Accessible.name: entry.modelData.label
-                    Accessible.checkable: true
-                    Accessible.checked: entry.modelData.value
+                    on: entry.modelData.value
 
                     ZenText {
                         id: label
@@ -59,7 +57,7 @@ Rectangle {
                         anchors.leftMargin: Theme.zen.spacingMd
                         anchors.rightMargin: Theme.zen.spacingSm
                         anchors.verticalCenter: parent.verticalCenter
-                        text: entry.modelData.label
+                        text: row.text
                         color: Theme.zen.textSecondary
                         wrapMode: Text.Wrap
                         maximumLineCount: 2

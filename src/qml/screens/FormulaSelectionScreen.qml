@@ -166,7 +166,7 @@ Page {
                     subtitle: "Doar muzica de binecuvântare"
                     selected: !root.config.hasFormula
                     arrowScope: choices
-                    activeFocusOnTab: selected || activeFocus || !root._choiceShown
+                    focusPolicy: selected || activeFocus || !root._choiceShown ? Qt.TabFocus : Qt.NoFocus
                     onTap: root._choose("")
                 }
 
@@ -189,7 +189,7 @@ Page {
                             subtitle: entry.modelData.title(root.config.isMale)
                             selected: entry.modelData.id === root.config.formulaId
                             arrowScope: choices
-                            activeFocusOnTab: selected || activeFocus
+                            focusPolicy: selected || activeFocus ? Qt.TabFocus : Qt.NoFocus
                             onTap: root._choose(formulaId)
                         }
 

@@ -219,7 +219,7 @@ Page {
         implicitHeight: 48
         radius: 24
         ripple: true
-        Accessible.name: "Sunet"
+        text: "Sunet"
         onTap: soundSheet.open()
 
         ZenIcon {
@@ -242,7 +242,7 @@ Page {
         implicitHeight: 48
         radius: 24
         ripple: true
-        Accessible.name: "Despre Vestrana"
+        text: "Despre Vestrana"
         onTap: root._push("AboutScreen.qml")
 
         ZenIcon {
@@ -360,7 +360,7 @@ Page {
             objectName: "playButton"
             Layout.alignment: Qt.AlignCenter
             size: root.playSize
-            onPressed: root._handlePlayTap()
+            onTap: root._handlePlayTap()
         }
 
         ZenSoundFailureLine {

@@ -73,14 +73,14 @@ GridLayout {
         ZenStopButton {
             objectName: "stopButton"
             size: view.home.compact ? 48 : 56
-            onPressed: view.home._handleStopTap()
+            onTap: view.home._handleStopTap()
         }
 
         ZenPlayButton {
             id: pauseButton
             objectName: "pauseButton"
             size: view.home.playSize
-            onPressed: view.home._handlePlayPauseTap()
+            onTap: view.home._handlePlayPauseTap()
         }
     }
 
