@@ -19,6 +19,17 @@ bool madeByQt(const QQmlContext *context)
     return url.scheme() == QLatin1String("qrc") && url.path().startsWith(QLatin1String("/qt-project.org/imports/"));
 }
 
+// The folder bar names the button that leads one folder up as its upButton.
+bool isUpButton(const QQuickItem *control)
+{
+    for (const QQuickItem *item = control->parentItem(); item; item = item->parentItem()) {
+        const QVariant up = item->property("upButton");
+        if (up.isValid())
+            return up.value<QQuickItem *>() == control;
+    }
+    return false;
+}
+
 } // namespace
 
 QtDialogAccess::QtDialogAccess(QObject *parent) : QObject(parent) {}
@@ -66,6 +77,10 @@ void QtDialogAccess::wire(QQuickItem *control)
     const QVariant fileName = control->property("fileName");
     if (fileName.isValid())
         QQmlProperty::write(control, QStringLiteral("Accessible.name"), fileName, qmlContext(control));
+    // The folder bar's up button shows only an arrow.
+    else if (isUpButton(control))
+        QQmlProperty::write(control, QStringLiteral("Accessible.name"), QStringLiteral("Dosarul părinte"),
+                            qmlContext(control));
     const QMetaMethod slot = metaObject()->method(metaObject()->indexOfSlot("press()"));
     connect(action.object(), action.method(), this, slot, Qt::UniqueConnection);
 }

@@ -153,8 +153,14 @@ class ImportTest(AppTestCase):
         app.expect_gone(BUTTON, "Deschide")
         app.find(BUTTON, "+ Nou")
 
-        # Up the folder path to home, into Music by its row, then the file.
+        # One folder up by its arrow and back into Music by its row; up the
+        # folder path to home, into Music again, then the file.
         app.press(BUTTON, "Importă fișier")
+        app.find(ROW, "Stricat.mp3")
+        app.press(BUTTON, "Dosarul părinte")
+        app.expect_gone(ROW, "Stricat.mp3")
+        app.press(ROW, "Music")
+        app.press(BUTTON, "Deschide")
         app.find(ROW, "Stricat.mp3")
         app.press(BUTTON, "home")
         app.expect_gone(ROW, "Stricat.mp3")
