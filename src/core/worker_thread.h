@@ -41,23 +41,7 @@ inline void publish(const void *token)
 #endif
 }
 
-// Queues job on context's thread, publishing the token first. The job's own
-// copy in the queue is written here and read there only after received().
-template <typename Job>
-void post(QObject *context, const void *token, Job &&job, Qt::ConnectionType type = Qt::QueuedConnection)
-{
-#ifdef VESTRANA_TSAN_HANDOFFS
-    publish(token);
-    AnnotateIgnoreWritesBegin(__FILE__, __LINE__);
-    QMetaObject::invokeMethod(context, std::forward<Job>(job), type);
-    AnnotateIgnoreWritesEnd(__FILE__, __LINE__);
-#else
-    Q_UNUSED(token);
-    QMetaObject::invokeMethod(context, std::forward<Job>(job), type);
-#endif
-}
-
-// First thing a posted job does on the thread it was posted to.
+// What a job posted with the token reads was published before the post.
 inline void received(const void *token)
 {
 #ifdef VESTRANA_TSAN_HANDOFFS
@@ -65,6 +49,41 @@ inline void received(const void *token)
 #else
     Q_UNUSED(token);
 #endif
+}
+
+// Queues job on context's thread, publishing the token first; the job runs
+// there after received(token). Its copy in the queue is written here and read
+// there only after that.
+template <typename Job>
+void post(QObject *context, const void *token, Job &&job, Qt::ConnectionType type = Qt::QueuedConnection)
+{
+    auto handed = [token, job = std::forward<Job>(job)]() mutable {
+        received(token);
+        job();
+    };
+#ifdef VESTRANA_TSAN_HANDOFFS
+    publish(token);
+    AnnotateIgnoreWritesBegin(__FILE__, __LINE__);
+    QMetaObject::invokeMethod(context, std::move(handed), type);
+    AnnotateIgnoreWritesEnd(__FILE__, __LINE__);
+#else
+    QMetaObject::invokeMethod(context, std::move(handed), type);
+#endif
+}
+
+// Runs job on context's thread, blocking until it has, and sees what it did:
+// back is published there and received here. Never from context's own thread.
+template <typename Job>
+void run_blocking(QObject *context, const void *token, const void *back, Job &&job)
+{
+    post(
+        context, token,
+        [back, job = std::forward<Job>(job)]() mutable {
+            job();
+            publish(back);
+        },
+        Qt::BlockingQueuedConnection);
+    received(back);
 }
 
 } // namespace thread_handoff
@@ -111,8 +130,7 @@ public:
         QObject::connect(
             m_worker, signal, m_worker,
             [receiver, slot, token](const std::decay_t<SignalArgs> &...args) {
-                thread_handoff::post(receiver, token, [receiver, slot, token, copies = std::make_tuple(args...)]() mutable {
-                    thread_handoff::received(token);
+                thread_handoff::post(receiver, token, [receiver, slot, copies = std::make_tuple(args...)]() mutable {
                     std::apply([&](auto &...a) { (receiver->*slot)(std::move(a)...); }, copies);
                 });
             },
@@ -130,9 +148,8 @@ public:
         start();
         const void *token = &m_calls;
         thread_handoff::post(m_worker, token,
-                             [worker = m_worker, method, token,
+                             [worker = m_worker, method,
                               copies = std::make_tuple(std::decay_t<Args>(std::forward<Args>(args))...)]() mutable {
-                                 thread_handoff::received(token);
                                  std::apply([&](auto &...a) { (worker->*method)(std::move(a)...); }, copies);
                              });
     }
@@ -144,16 +161,7 @@ public:
         if (!m_worker)
             return;
         start();
-        const void *token = &m_calls;
-        const void *back = &m_answers;
-        thread_handoff::post(
-            m_worker, token,
-            [token, back] {
-                thread_handoff::received(token);
-                thread_handoff::publish(back);
-            },
-            Qt::BlockingQueuedConnection);
-        thread_handoff::received(back);
+        thread_handoff::run_blocking(m_worker, &m_calls, &m_answers, [] {});
     }
 
     // Runs every call queued before, destroys the worker there, joins the thread.
@@ -174,17 +182,7 @@ public:
         // the thread could run the job, finish and free its event dispatcher
         // before that wake-up reached it. Wait for the job, then quit from
         // here: quit() and the thread's teardown share the thread's lock.
-        const void *token = &m_calls;
-        const void *back = &m_answers;
-        thread_handoff::post(
-            m_gate, token,
-            [worker = m_worker, token, back] {
-                thread_handoff::received(token);
-                delete worker;
-                thread_handoff::publish(back);
-            },
-            Qt::BlockingQueuedConnection);
-        thread_handoff::received(back);
+        thread_handoff::run_blocking(m_gate, &m_calls, &m_answers, [worker = m_worker] { delete worker; });
         m_worker = nullptr;
         m_thread.quit();
         m_thread.wait();

@@ -346,17 +346,7 @@ private slots:
         // handoff both ways, so that ThreadSanitizer sees them.
         char there = 0;
         char back = 0;
-        auto blocking = [&](const auto &job) {
-            thread_handoff::post(
-                capture, &there,
-                [&] {
-                    thread_handoff::received(&there);
-                    job();
-                    thread_handoff::publish(&back);
-                },
-                Qt::BlockingQueuedConnection);
-            thread_handoff::received(&back);
-        };
+        auto blocking = [&](const auto &job) { thread_handoff::run_blocking(capture, &there, &back, job); };
         // A failed check returns early: the capture and its thread still go.
         auto end = qScopeGuard([&] {
             if (capture)

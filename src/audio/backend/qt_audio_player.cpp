@@ -64,10 +64,7 @@ PlaybackEngine &QtAudioPlayer::engine()
         // Each report is handed to this thread; `this` as the context drops
         // the ones still queued when the player goes.
         const auto report = [this](auto job) {
-            thread_handoff::post(this, &m_reports, [this, job = std::move(job)] {
-                thread_handoff::received(&m_reports);
-                job();
-            });
+            thread_handoff::post(this, &m_reports, std::move(job));
         };
         events.loaded = [this, report](quint64 generation, const QString &error) {
             report([this, generation, error] { finishLoad(generation, error); });

@@ -72,15 +72,7 @@ QtAudioRecorder::~QtAudioRecorder()
 {
     // Waits for every request before it; the capture removes a running take's
     // file and deletes its audio sources there, while their thread still runs.
-    thread_handoff::post(
-        m_capture, &m_requests,
-        [this, c = m_capture] {
-            thread_handoff::received(&m_requests);
-            c->shutDown();
-            thread_handoff::publish(&m_answers);
-        },
-        Qt::BlockingQueuedConnection);
-    thread_handoff::received(&m_answers);
+    thread_handoff::run_blocking(m_capture, &m_requests, &m_answers, [c = m_capture] { c->shutDown(); });
     m_thread.quit();
     m_thread.wait();
 }
@@ -90,7 +82,6 @@ void QtAudioRecorder::onAudioThread(std::function<Result(TakeCapture &)> work,
                                     std::function<void(const Result &)> reply)
 {
     thread_handoff::post(m_capture, &m_requests, [this, c = m_capture, work = std::move(work), reply = std::move(reply)] {
-        thread_handoff::received(&m_requests);
         const Result result = work(*c);
         const State after = c->state();
         answer([this, reply, result, after] {
@@ -104,10 +95,7 @@ void QtAudioRecorder::answer(std::function<void()> job)
 {
     // This recorder outlives the capture's thread: its destructor joins it,
     // and an answer still queued when it goes is dropped with it.
-    thread_handoff::post(this, &m_answers, [this, job = std::move(job)] {
-        thread_handoff::received(&m_answers);
-        job();
-    });
+    thread_handoff::post(this, &m_answers, std::move(job));
 }
 
 void QtAudioRecorder::hasPermission(PermissionDone done)

@@ -76,7 +76,6 @@ QString TakeCapture::start(const QAudioDevice &device, const QAudioFormat &forma
         m_callWatch = std::make_unique<CallWatch>([this, take] {
             // On the audio server's thread.
             thread_handoff::post(this, &m_callReports, [this, take] {
-                thread_handoff::received(&m_callReports);
                 pauseForCall(take);
             });
         });
