@@ -372,6 +372,27 @@ class AccessibilityTest(AppTestCase):
         app.find(BUTTON, DURATION.format("1 min"))
         app.find(TOGGLE, "Gong")
 
+    def test_positions_inside_sheets_and_dialogs_are_window_positions(self):
+        """A screen reader that may only measure within the window (as on Wayland) meets a
+        control in a sheet or dialog where it is drawn."""
+        app = self.app
+        app.press(BUTTON, "Sunet")
+        app.find(DIALOG, "Sunet")
+        _, _, _, wh = app.window_extents()
+        for name in SOUND_SLIDERS:
+            _, y, _, _ = app.expect_placed(SLIDER, name)
+            # The sheet rises from the window's bottom edge.
+            self.assertGreater(y, wh // 3, name)
+        self.give_window_input_focus()
+        self.key("Escape")
+        app.expect_gone(DIALOG, "Sunet")
+
+        app.press(BUTTON, REPETITIONS.format("1×"))
+        app.press(RADIO, "Altă valoare...")
+        app.find(DIALOG, "Alege repetările")
+        for role, name in ((SPIN, "Repetări"), (BUTTON, "Confirmă selecția"), (BUTTON, "Anulează")):
+            app.expect_placed(role, name)
+
     def test_heat_map_rows_carry_their_weekday(self):
         app = self.app
         # One stopped session, so that the journal shows its heat map.

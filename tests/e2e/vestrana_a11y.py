@@ -249,6 +249,26 @@ class VestranaApp:
         wait_until(lambda: node.queryValue().currentValue == value,
                    f"{self._describe(roles, name)} to report the value {value}", timeout)
 
+    def expect_placed(self, roles, name, timeout=TIMEOUT):
+        """The node reports its window position as its place on the screen less the window's
+        corner, the one a screen reader that may only measure within the window (as on Wayland)
+        relies on, and lies inside the window. Read until it holds: a sheet may still be coming
+        in. Returns its window extents."""
+        wx, wy, ww, wh = self.window_extents()
+        component = self.find(roles, name, timeout).queryComponent()
+        seen = []
+
+        def placed():
+            d = component.getExtents(pyatspi.DESKTOP_COORDS)
+            w = component.getExtents(pyatspi.WINDOW_COORDS)
+            seen[:] = [(w.x, w.y, w.width, w.height), (d.x - wx, d.y - wy, d.width, d.height)]
+            return seen[0] == seen[1]
+        wait_until(placed, f"{self._describe(roles, name)} to report where it is drawn", timeout)
+        x, y, w, h = seen[0]
+        if not (0 <= x and x + w <= ww and 0 <= y and y + h <= wh):
+            raise AssertionError(f"{self._describe(roles, name)} lies outside the window: {seen[0]}")
+        return seen[0]
+
     # --- pixels ---
 
     def window_extents(self):

@@ -124,7 +124,7 @@ TestCase {
         const confirm = findChild(dialog.footer, "confirmButton")
         tryVerify(() => confirm.mapToItem(null, 0, confirm.height).y <= top(),
                   3000, "the dialog moves up out of the keyboard's way")
-        verify(dialog.contentItem.mapToItem(null, 0, 0).y >= 0, "the field stays on screen")
+        verify(field.mapToItem(null, 0, 0).y >= 0, "the field stays on screen")
 
         tap(keyboard, "u")
         tapAlternative(keyboard, "s", "ș")
@@ -156,7 +156,11 @@ TestCase {
         mouseClick(field)
         tryVerify(() => field.activeFocus)
         tryVerify(() => keyboard.visible && keyboard.active, 3000, "the keyboard shows")
-        const centred = () => Math.abs(dialog.y - (window.height - dialog.y - dialog.height)) <= 1
+        const card = findChild(dialog.contentItem, "dialogCard")
+        const centred = () => {
+            const y = card.mapToItem(null, 0, 0).y
+            return Math.abs(y - (window.height - y - card.height)) <= 1
+        }
         tryVerify(() => !centred(), 3000, "the dialog makes room for the panel")
 
         loader.active = false

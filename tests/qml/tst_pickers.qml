@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtTest
 import Vestrana
 import "helpers.js" as H
@@ -36,6 +37,11 @@ TestCase {
             property alias filler: filler
             Rectangle { id: filler; width: parent.width; height: 100; color: "transparent" }
         }
+    }
+
+    Component {
+        id: soundSheet
+        SoundSheet {}
     }
 
     SignalSpy { id: spy }
@@ -231,6 +237,16 @@ TestCase {
         compare(spy.count, 0)
     }
 
+    function test_dialogStaysOpenOnATapInsideIt() {
+        const dialog = openCustom(9)
+        // The dialog's own item covers the window, with the card drawn in the middle.
+        const layer = dialog.contentItem.parent
+        compare([layer.width, layer.height], [testCase.width, testCase.height])
+        mouseClick(dialog.header)
+        verify(dialog.opened)
+        compare(spy.count, 0)
+    }
+
     function openSheet() {
         const s = createTemporaryObject(sheet, testCase)
         watch(s, "closed")
@@ -239,15 +255,45 @@ TestCase {
         return s
     }
 
+    function surface(s) {
+        return findChild(s.contentItem, "sheetSurface")
+    }
+
+    // A finger's drag, not a flick: a few steps 30 ms apart.
+    function slowDrag(item, x, y, dy) {
+        mousePress(item, x, y)
+        for (let i = 1; i <= 5; ++i)
+            mouseMove(item, x, y + dy * i / 5, 30)
+        mouseRelease(item, x, y + dy, Qt.LeftButton, Qt.NoModifier, 30)
+    }
+
     function test_sheetFrame() {
         const s = openSheet()
-        // The sheet's own item is the dialog a screen reader meets, titled as the sheet.
-        compare(s.contentItem.parent.title, "Repetări")
+        // The sheet's own item is the dialog a screen reader meets, titled as the
+        // sheet, and covers the window: positions inside it are window positions.
+        const layer = s.contentItem.parent
+        compare(layer.title, "Repetări")
+        const corner = layer.mapToItem(null, 0, 0)
+        compare([corner.x, corner.y, layer.width, layer.height], [0, 0, testCase.width, testCase.height])
         compare(findChild(s.contentItem, "sheetTitle").text, "Repetări")
         verify(findChild(s.contentItem, "dragHandle").Accessible.ignored)
-        // As high as its content; nothing to scroll.
-        verify(s.height < testCase.height / 2)
-        verify(!s.contentItem.interactive)
+        // Drawn at the bottom, as high as its content; nothing to scroll.
+        const drawn = surface(s)
+        verify(drawn.height < testCase.height / 2)
+        compare(drawn.mapToItem(null, 0, drawn.height).y, testCase.height)
+        verify(!findChild(s.contentItem, "sheetFlickable").interactive)
+    }
+
+    // A sheet whose content fits shows no scroll bar, not even for a moment as it opens.
+    function test_fittingSheetNeverShowsItsScrollBar() {
+        const s = createTemporaryObject(soundSheet, testCase)
+        const bar = findChild(s.contentItem, "sheetFlickable").ScrollBar.vertical
+        let shown = bar.policy === ScrollBar.AlwaysOn
+        bar.policyChanged.connect(() => shown = shown || bar.policy === ScrollBar.AlwaysOn)
+        s.open()
+        tryCompare(s, "opened", true)
+        waitForRendering(s.contentItem)
+        verify(!shown)
     }
 
     function test_sheetClosesWithoutAValue_data() {
@@ -263,18 +309,56 @@ TestCase {
         if (data.tag === "Escape")
             keyClick(Qt.Key_Escape)
         else if (data.tag === "drag down")
-            mouseDrag(s.contentItem, s.width / 2, 10, 0, s.height)
+            mouseDrag(surface(s), s.width / 2, 10, 0, surface(s).height)
         else
             mouseClick(testCase, testCase.width / 2, 10)
         tryCompare(spy, "count", 1)
         verify(!s.visible)
     }
 
+    function test_sheetStaysOpen_data() {
+        return [
+            { tag: "tap on its title" },
+            { tag: "short drag down" },
+            { tag: "not dismissible, tap outside", fixed: true },
+            { tag: "not dismissible, Escape", fixed: true },
+            { tag: "not dismissible, drag down", fixed: true },
+        ]
+    }
+
+    function test_sheetStaysOpen(data) {
+        const s = openSheet()
+        s.dismissible = !data.fixed
+        const drawn = surface(s)
+        waitForRendering(drawn)
+        const top = drawn.mapToItem(null, 0, 0).y
+        if (data.tag.endsWith("title"))
+            mouseClick(findChild(s.contentItem, "sheetTitle"))
+        else if (data.tag.endsWith("tap outside"))
+            mouseClick(testCase, testCase.width / 2, 10)
+        else if (data.tag.endsWith("Escape"))
+            keyClick(Qt.Key_Escape)
+        else
+            slowDrag(drawn, s.width / 2, 10, data.fixed ? drawn.height : 20)
+        // A short slow pull settles back into place.
+        tryCompare(s, "_pulled", 0)
+        verify(s.opened)
+        compare(spy.count, 0)
+        compare(drawn.mapToItem(null, 0, 0).y, top)
+    }
+
     function test_tallSheetScrolls() {
         const s = openSheet()
         s.filler.height = 2000
-        tryCompare(s, "height", testCase.height)
-        verify(s.contentItem.interactive)
-        verify(s.contentItem.contentHeight > s.height)
+        const drawn = surface(s)
+        tryCompare(drawn, "height", testCase.height)
+        const flick = findChild(s.contentItem, "sheetFlickable")
+        verify(flick.interactive)
+        verify(flick.contentHeight > flick.height)
+        // A drag up in the content scrolls it, and the sheet stays.
+        mouseDrag(flick, flick.width / 2, flick.height - 10, 0, -flick.height / 2)
+        tryVerify(() => flick.contentY > 0)
+        verify(s.opened)
+        compare(drawn.mapToItem(null, 0, 0).y, 0)
     }
 }

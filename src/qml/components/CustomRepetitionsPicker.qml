@@ -5,7 +5,7 @@ import Vestrana
 
 // A wheel of every count from 1 to 49. Open it with openWith(current);
 // confirmed(n) reports the choice, and cancelling or a tap outside reports nothing.
-Dialog {
+ZenDialog {
     id: root
 
     signal confirmed(int value)
@@ -13,20 +13,6 @@ Dialog {
     property int initialValue: 1
     // Follows the wheel's centre item, also while it is still turning.
     property int choice: 1
-
-    // The control that held the focus when this opened gets it back on close;
-    // when that one is gone or hidden, fallbackFocus does.
-    property Item returnFocus: null
-    property Item fallbackFocus: null
-    onAboutToShow: {
-        if (!returnFocus && parent)
-            returnFocus = parent.Window.activeFocusItem
-    }
-    onClosed: {
-        const target = returnFocus
-        returnFocus = null
-        ZenFocus.restore(target, fallbackFocus)
-    }
 
     function openWith(value) {
         initialValue = value
@@ -41,21 +27,7 @@ Dialog {
         confirmed(value)
     }
 
-    parent: Overlay.overlay
-    anchors.centerIn: parent
-    width: Math.min(parent ? parent.width - 2 * Theme.zen.spacingLg : 320, 340)
-    modal: true
-    focus: true
-    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    padding: Theme.zen.spacingLg
-    topPadding: Theme.zen.spacingSm
-
-    background: Rectangle {
-        radius: 28
-        color: Theme.zen.surface
-    }
-
-    Overlay.modal: ZenScrim {}
+    cardWidth: 340
 
     title: "Alege repetările"
 
@@ -73,10 +45,11 @@ Dialog {
     // own would have its role replaced by the wheel's): Qt's value interface
     // reads value, minimumValue, maximumValue and stepSize, and a value it
     // writes turns the wheel.
-    contentItem: Item {
+    Item {
         id: spinBox
         objectName: "repetitionsSpinBox"
-        implicitHeight: 200
+        width: parent.width
+        height: 200
 
         property int value: 1
         readonly property int from: 1

@@ -19,8 +19,9 @@ ZenDialog {
     confirmColor: Theme.zen.error
     onAccepted: RecordingsNotifier.deleteRecording(recordingId)
 
-    contentItem: ZenText {
+    ZenText {
         objectName: "dialogText"
+        width: parent.width
         text: "Ești sigur că vrei să ștergi \"" + root.recordingName + "\"? Această acțiune nu poate fi anulată."
         wrapMode: Text.Wrap
         color: Theme.zen.textSecondary

@@ -57,7 +57,6 @@ ZenBottomSheet {
 
     title: view === "naming" ? "Denumește înregistrarea" : "Importă fișier"
     dismissible: false
-    bottomPadding: Qt.inputMethod.visible ? Qt.inputMethod.keyboardRectangle.height : 0
 
     component CentredText: ZenText {
         width: parent.width

@@ -66,8 +66,6 @@ ZenBottomSheet {
          : view === "recorder" ? "Înregistrare"
          : view === "naming" ? "Denumește înregistrarea" : ""
     dismissible: false
-    // Keeps the name field above an on-screen keyboard.
-    bottomPadding: Qt.inputMethod.visible ? Qt.inputMethod.keyboardRectangle.height : 0
 
     // A round action: a tinted circle with the icon, the caption under it.
     component RecordingButton: ZenPressable {

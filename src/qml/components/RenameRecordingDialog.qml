@@ -26,8 +26,9 @@ ZenDialog {
             RecordingsNotifier.rename(recordingId, name)
     }
 
-    contentItem: RecordingNameField {
+    RecordingNameField {
         id: nameField
+        width: parent.width
         onSubmitted: root.accept()
     }
 }

@@ -11,9 +11,17 @@ Flickable {
     clip: true
     // Shown for as long as there is more to scroll to, not only while moving:
     // on a small screen it is what tells that the page goes on.
+    // Delayed, and only once shown: while a sheet is made and laid out, its
+    // content's height can run ahead of its own for a moment, and the bar
+    // would flash.
+    property bool _overflows: false
+    Binding on _overflows {
+        value: root.visible && root.contentHeight > root.height + 1
+        delayed: true
+    }
     ScrollBar.vertical: ScrollBar {
         interactive: false
-        policy: root.contentHeight > root.height + 1 ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+        policy: root._overflows ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
         Accessible.ignored: true
     }
 

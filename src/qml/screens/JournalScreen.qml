@@ -387,8 +387,9 @@ Page {
         confirmText: "Șterge"
         confirmColor: Theme.zen.error
         onAccepted: Journal.deleteEntry(entryId)
-        contentItem: ZenText {
+        ZenText {
             objectName: "dialogText"
+            width: parent.width
             text: "Sesiunea din " + deleteDialog.entryName + " va fi ștearsă din jurnal. Această acțiune nu poate fi anulată."
             wrapMode: Text.Wrap
             color: Theme.zen.textSecondary
@@ -404,8 +405,9 @@ Page {
         confirmText: "Șterge tot"
         confirmColor: Theme.zen.error
         onAccepted: Journal.clear()
-        contentItem: ZenText {
+        ZenText {
             objectName: "dialogText"
+            width: parent.width
             text: "Toate sesiunile notate vor fi șterse. Această acțiune nu poate fi anulată."
             wrapMode: Text.Wrap
             color: Theme.zen.textSecondary
