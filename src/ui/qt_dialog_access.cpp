@@ -47,6 +47,9 @@ void QtDialogAccess::visit(QQuickItem *item)
     const QQmlContext *context = qmlContext(item);
     if ((context && !madeByQt(context)) || m_watched.contains(item))
         return;
+    // A popup's item is a child object of its popup.
+    if (item->parent() && item->parent()->inherits("QQuickFileDialogImpl") && item->parentItem())
+        fillWindow(item->parent(), item->parentItem());
     if (context && item->inherits("QQuickAbstractButton"))
         wire(item);
     track(item);
@@ -64,6 +67,18 @@ void QtDialogAccess::track(QQuickItem *item)
     });
     for (QQuickItem *child : item->childItems())
         visit(child);
+}
+
+void QtDialogAccess::fillWindow(QObject *chooser, QQuickItem *overlay)
+{
+    // Qt keeps it centred in the overlay: at the overlay's size, that is its corner.
+    const auto fill = [chooser, overlay] {
+        chooser->setProperty("width", overlay->width());
+        chooser->setProperty("height", overlay->height());
+    };
+    fill();
+    connect(overlay, &QQuickItem::widthChanged, chooser, fill);
+    connect(overlay, &QQuickItem::heightChanged, chooser, fill);
 }
 
 void QtDialogAccess::wire(QQuickItem *control)

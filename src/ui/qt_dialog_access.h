@@ -12,6 +12,10 @@ namespace vestrana {
 // ignore a screen reader's press: their buttons' press action does nothing and
 // their file rows offer none. This makes both answer it as a click does, for
 // every such control under the watched item, now and as they are made.
+// It also makes each chooser fill the window, as the app's own sheets and
+// dialogs do: Qt 6.4 tells a screen reader every position inside a dialog
+// from the dialog's corner as if it were the window's, so a chooser centred
+// at its own size would report each of its controls in the wrong place.
 class QtDialogAccess : public QObject
 {
     Q_OBJECT
@@ -32,6 +36,7 @@ private:
     void visit(QQuickItem *item);
     void track(QQuickItem *item);
     void wire(QQuickItem *control);
+    void fillWindow(QObject *chooser, QQuickItem *overlay);
 
     QSet<QQuickItem *> m_watched;
 };

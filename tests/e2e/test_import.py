@@ -138,9 +138,9 @@ class ImportTest(AppTestCase):
         self.assertAlmostEqual(float(fmt["duration"]), 60.0, delta=0.1)
 
     def test_chooser_answers_a_screen_reader(self):
-        """Where Qt's own chooser opens, a screen reader presses its buttons, its
-        folder path and its rows (named by their files); the page beneath is out
-        of reach while it is open."""
+        """Where Qt's own chooser opens, a screen reader finds its controls where they are
+        drawn and presses its buttons, its folder path and its rows (named by their files);
+        the page beneath is out of reach while it is open."""
         app = self.app
         with open(os.path.join(self.music, "Stricat.mp3"), "wb") as f:
             f.write(b"\xff\xfb" + b"nu este sunet " * 2000)
@@ -149,6 +149,9 @@ class ImportTest(AppTestCase):
         app.press(BUTTON, "Importă fișier")
         app.find(BUTTON, "Anulează")
         app.expect_absent(BUTTON, "+ Nou")
+        # Measured within the window, its controls are where they are drawn.
+        for name in ("Anulează", "Deschide", "Dosarul părinte"):
+            app.expect_placed(BUTTON, name)
         app.press(BUTTON, "Anulează")
         app.expect_gone(BUTTON, "Deschide")
         app.find(BUTTON, "+ Nou")

@@ -5,7 +5,9 @@ import Vestrana
 import VestranaTest
 
 // The file chooser Qt draws itself where the desktop offers none (as here)
-// speaks Romanian, and its accept button says what it does.
+// speaks Romanian, its accept button says what it does, and it fills the
+// window as the app's sheets do (a screen reader measures its controls from
+// its corner).
 TestCase {
     id: testCase
     name: "FileChooser"
@@ -52,6 +54,18 @@ TestCase {
         return texts
     }
 
+    function fillsTheWindow(title) {
+        const shown = []
+        for (let i = 0; i < overlay.children.length; ++i) {
+            const item = overlay.children[i]
+            if (item.visible && item.title === title)
+                shown.push(item)
+        }
+        compare(shown.length, 1, "one chooser over the window")
+        const corner = shown[0].mapToItem(null, 0, 0)
+        compare([corner.x, corner.y, shown[0].width, shown[0].height], [0, 0, testCase.width, testCase.height])
+    }
+
     function test_chooserSpeaksRomanian_data() {
         return [
             { tag: "export", screen: journalScreen, dialog: "exportDialog",
@@ -75,6 +89,13 @@ TestCase {
             verify(!texts.some((t) => t.toLowerCase() === english.toLowerCase()),
                    english + " not among " + JSON.stringify(texts))
         }
+        fillsTheWindow(data.shown[0])
+        dialog.close()
+        tryVerify(() => shownTexts().indexOf("Anulează") < 0)
+        // And so again on its next opening.
+        dialog.open()
+        tryVerify(() => shownTexts().indexOf("Anulează") >= 0, 5000, "the chooser opens again")
+        fillsTheWindow(data.shown[0])
         dialog.close()
         tryVerify(() => shownTexts().indexOf("Anulează") < 0)
     }
