@@ -59,9 +59,10 @@ def threads(pid):
                 fields = f.read().rsplit(")", 1)[1].split()
         except OSError:
             continue  # ended meanwhile
-        wakeups = int(status["voluntary_ctxt_switches"]) + int(status["nonvoluntary_ctxt_switches"])
+        involuntary = int(status["nonvoluntary_ctxt_switches"])
+        wakeups = int(status["voluntary_ctxt_switches"]) + involuntary
         cpu = (int(fields[11]) + int(fields[12])) / CLK_TCK
-        out[tid] = (status["Name"].strip(), wakeups, cpu)
+        out[tid] = (status["Name"].strip(), wakeups, cpu, involuntary)
     return out
 
 
@@ -92,12 +93,16 @@ class Window:
         self.t1, after = time.monotonic(), threads(self.pid)
         seconds = self.t1 - self.t0
         groups = {}
-        for tid, (name, wakeups, cpu) in after.items():
-            _, w0, c0 = self.before.get(tid, (name, 0, 0.0))
+        involuntary = 0
+        for tid, (name, wakeups, cpu, inv) in after.items():
+            _, w0, c0, i0 = self.before.get(tid, (name, 0, 0.0, 0))
             group = groups.setdefault(thread_group(name, self.comm), [0, 0.0])
             group[0] += wakeups - w0
             group[1] += cpu - c0
+            involuntary += inv - i0
         self.groups = {g: (w / seconds, c / seconds) for g, (w, c) in groups.items()}
+        # Preemptions by other processes: they grow with the machine's load, not with the app's work.
+        self.involuntary = involuntary / seconds
         self.wakeups = sum(w for w, _ in self.groups.values())
         self.cpu = sum(c for _, c in self.groups.values())
         return self
@@ -144,12 +149,16 @@ def wait_until(predicate, what, timeout=30.0):
 class X11Window:
     def __init__(self, pid):
         self.pid = pid
-        out = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid)],
-                             capture_output=True, text=True)
-        ids = out.stdout.split()
-        if not ids:
-            raise RuntimeError("the app's window was not found")
-        self.id = ids[-1]
+        self.id = None
+
+        def find():
+            out = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid)],
+                                 capture_output=True, text=True)
+            ids = out.stdout.split()
+            self.id = ids[-1] if ids else None
+            return self.id is not None
+
+        wait_until(find, "the app's window on the X display", timeout=20)
 
     def hide(self):
         subprocess.run(["xdotool", "windowunmap", "--sync", self.id], check=True, timeout=10)
@@ -309,8 +318,12 @@ def report(rounds, args):
         print(f"{g:24}" + "".join(f"{c:>22}" for c in cells))
     cells = [spread([r[p][0].wakeups for r in rounds]) for p in ("shown", "hidden", "paused")]
     print(f"{'whole process':24}" + "".join(f"{c:>22}" for c in cells))
+    cells = [spread([r[p][0].involuntary for r in rounds]) for p in ("shown", "hidden", "paused")]
+    print(f"{'  of which involuntary':24}" + "".join(f"{c:>22}" for c in cells))
     cells = [spread([r[p][1].wakeups for r in rounds]) for p in ("shown", "hidden")]
     print(f"{'ffmpeg (same windows)':24}" + "".join(f"{c:>22}" for c in cells))
+    cells = [spread([r[p][1].involuntary for r in rounds]) for p in ("shown", "hidden")]
+    print(f"{'  of which involuntary':24}" + "".join(f"{c:>22}" for c in cells))
     print()
     print("CPU, % of a core by thread")
     for g in groups:
