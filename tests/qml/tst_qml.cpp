@@ -353,6 +353,9 @@ public slots:
         auto *journalRig = new JournalRig(store, engine);
         container->overrideWithValue(journalProvider, journalRig->journal);
         container->attach(engine);
+        // The screens follow the player, as the app's wiring has them do.
+        QObject::connect(handler, &BlessingAudioHandler::playbackStateStream, container->read(playbackStateProvider),
+                         &PlaybackStateHolder::publish);
     }
 };
 

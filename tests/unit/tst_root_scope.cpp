@@ -1,9 +1,12 @@
 #include "app/entries.h"
 #include "app/root_scope.h"
+#include "app/wiring.h"
 #include "audio/blessing_audio_handler.h"
 #include "core/session_plan.h"
 #include "journal/journal.h"
+#include "desktop/now_playing_publisher.h"
 #include "ui/playback_controls.h"
+#include "ui/playback_state_holder.h"
 #include "fake_audio_player.h"
 #include "fake_clock.h"
 #include "fake_preferences_store.h"
@@ -79,12 +82,16 @@ private slots:
                                c.overrideWithValue(journalProvider, journalFile);
                                c.overrideWithValue<Clock>(clockProvider, std::make_shared<test::FakeClock>());
                            });
+            connectParts(root);
             root.container().read(playbackControlsProvider)->startConfiguredSession();
             if (fault == u"first"_s) {
                 QTRY_COMPARE(player->loads.size(), 1);
                 QTRY_COMPARE(player->state().processingState, AudioPlayer::ProcessingState::Idle);
             } else {
                 QTRY_VERIFY(player->state().playing);
+                // Joined by the wiring: the screens and the desktop follow the player.
+                QTRY_COMPARE(root.container().read(playbackStateProvider)->state().phase, PlaybackPhase::Music);
+                QVERIFY(root.container().read(nowPlayingProvider)->mediaItem());
             }
             if (fault == u"midway"_s) {
                 player->loseOutput(u"server gone"_s);
@@ -113,6 +120,7 @@ private slots:
                            std::make_unique<BlessingAudioHandler>(std::make_unique<test::FakeAudioPlayer>(),
                                                                   std::make_shared<test::FakeClock>()),
                            [&](ProviderContainer &c) { c.overrideWithValue(journalProvider, journalFile); });
+            connectParts(root);
             root.endSession(RootScope::SessionEnd::Stopped);
         }
         journalFile.reset();
