@@ -94,8 +94,10 @@ TestCase {
         verify(tomorrow.Accessible.ignored)
         const quiet = days.find((d) => d.Accessible.name.startsWith("13 decembrie 2026"))
         compare(quiet.Accessible.name, "13 decembrie 2026: 0 min")
-        verify(Qt.colorEqual(quiet.color, Theme.zen.surfaceVariant))
-        verify(!Qt.colorEqual(today.color, quiet.color))
+        // A day without practice is an outline; a practised one is filled.
+        verify(Qt.colorEqual(quiet.color, "transparent"))
+        verify(quiet.border.width > 0 && Qt.colorEqual(quiet.border.color, Theme.zen.outline))
+        verify(Qt.colorEqual(today.color, Theme.zen.heatMap[1]), today.color)
 
         // Each weekday's letter and name sit beside that weekday's row of days, Monday on top.
         const heatMap = findChild(screen, "heatMap")
