@@ -156,15 +156,36 @@ TestCase {
         compare(Journal.enabled, true)
     }
 
-    // The dialog is the desktop's; here its answer is given by hand.
-    function test_exportWritesTheChosenFile() {
+    // The dialog's answer is given by hand, as each kind of chooser gives it:
+    // the desktop's a file:// address, Qt's own a plain path.
+    function test_exportWritesTheChosenFile_data() {
+        const folder = JournalRig.fileUrl("").toString().replace("file://", "")
+        return [
+            { tag: "address", answer: JournalRig.fileUrl("export.csv"), written: "export.csv" },
+            { tag: "plain path", answer: folder + "/typed.csv", written: "typed.csv" },
+            { tag: "plain path without .csv", answer: folder + "/typed-bare", written: "typed-bare.csv" },
+            { tag: "a dot of its own, without .csv", answer: folder + "/jurnal.2026", written: "jurnal.2026.csv" },
+            { tag: "upper-case extension kept", answer: folder + "/LOUD.CSV", written: "LOUD.CSV" },
+            { tag: "a name with no folder", answer: "typed.csv", written: "" },
+            { tag: "a folder", answer: folder + "/", written: "" },
+            { tag: "not a local file", answer: "https://example.org/j.csv", written: "" },
+        ]
+    }
+
+    function test_exportWritesTheChosenFile(data) {
         seed()
         const screen = openJournal()
         const dialog = findChild(screen, "exportDialog")
-        const target = JournalRig.fileUrl("export.csv")
-        dialog.selectedFile = target
+        dialog.selectedFile = data.answer
         dialog.accepted()
-        tryVerify(() => findChild(screen, "exportStatus").visible)
+        const status = findChild(screen, "exportStatus")
+        tryVerify(() => status.visible)
+        if (data.written === "") {
+            compare(status.text, "Exportul nu a reușit: locul ales nu este un fișier local.")
+            return
+        }
+        const target = JournalRig.fileUrl(data.written)
+        compare(status.text, "Jurnalul a fost salvat în " + target.toString().replace("file://", ""))
         const lines = JournalRig.readFile(target).trim().split("\r\n")
         compare(lines.length, 5)
         verify(lines[0].startsWith("id,start_local,start_utc"))

@@ -29,6 +29,16 @@ Page {
         exportDialog.open()
     }
 
+    // The desktop's chooser asks before replacing a file itself; where Qt
+    // draws its own, the page asks.
+    function _save(file) {
+        const existing = Journal.existingExportFile(file)
+        if (existing !== "" && QtDialogAccess.drawnInWindow(exportDialog))
+            replaceDialog.openFor(file, existing)
+        else
+            Journal.exportCsv(file)
+    }
+
     focus: true
     Keys.onEscapePressed: _close()
     Keys.onBackPressed: _close()
@@ -416,6 +426,34 @@ Page {
         }
     }
 
+    // "Anulează" goes back to the chooser to pick another name, as the desktop's does.
+    ZenDialog {
+        id: replaceDialog
+        objectName: "replaceFileDialog"
+        property url file
+        property string path
+        function openFor(file, path) {
+            replaceDialog.file = file
+            replaceDialog.path = path
+            open()
+        }
+        title: "Înlocuiești fișierul?"
+        confirmText: "Înlocuiește"
+        confirmColor: Theme.zen.error
+        onAccepted: Journal.exportCsv(file)
+        onRejected: exportDialog.open()
+        ZenText {
+            objectName: "dialogText"
+            width: parent.width
+            text: "Fișierul „" + replaceDialog.path.replace(/^.*\//, "") + "” există deja în "
+                  + replaceDialog.path.replace(/\/[^/]*$/, "") + ". Conținutul lui va fi înlocuit cu jurnalul."
+            wrapMode: Text.Wrap
+            color: Theme.zen.textSecondary
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+    }
+
     // The desktop's own file chooser (through the portal where there is one).
     FileDialog {
         id: exportDialog
@@ -426,7 +464,7 @@ Page {
         acceptLabel: "Salvează"
         defaultSuffix: "csv"
         nameFilters: ["Fișiere CSV (*.csv)"]
-        onAccepted: Journal.exportCsv(selectedFile)
+        onAccepted: root._save(selectedFile)
         // As the import's chooser: modal for a screen reader, its controls pressable.
         property bool _modalCounted: false
         onVisibleChanged: {
