@@ -107,12 +107,15 @@ Page {
         }
     }
 
-    // The label and its figures on one line while they fit, else the figures on a line of their own.
+    // The label and its figures on one line while they fit, else the figures
+    // on a line of their own; the lines of one card all alike (stackAll).
     component TotalLine: Item {
         id: totalLine
         property string label
         property string value
-        readonly property bool stacked: totalLabel.implicitWidth + Theme.zen.spacingSm + totalValue.implicitWidth > width
+        property bool stackAll: false
+        readonly property bool needsStacking: totalLabel.implicitWidth + Theme.zen.spacingSm + totalValue.implicitWidth > width
+        readonly property bool stacked: needsStacking || stackAll
         width: parent ? parent.width : 0
         implicitHeight: stacked ? totalLabel.implicitHeight + totalValue.implicitHeight
                                 : Math.max(totalLabel.implicitHeight, totalValue.implicitHeight)
@@ -149,12 +152,13 @@ Page {
         spacing: Theme.zen.spacingSm
         model: root.empty ? null : Journal.sessions
         // Always there while the list goes on below (a small screen shows only
-        // its top), in the page's margin beside the cards rather than on them.
+        // its top), along the window's edge as on every other page, beside the
+        // cards rather than on them.
         ScrollBar.vertical: ScrollBar {
             parent: list.parent
             anchors.top: list.top
             anchors.bottom: list.bottom
-            x: list.x + list.width + (root.width - list.x - list.width - width) / 2
+            x: root.width - width
             policy: list.contentHeight > list.height + 1 ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
         }
 
@@ -212,18 +216,23 @@ Page {
                 spacing: Theme.zen.spacingMd
                 readonly property var summary: Journal.summary
 
+                // Both cards as tall as the taller one (a label may take two lines).
                 Row {
                     width: parent.width
                     spacing: Theme.zen.spacingMd
                     Figure {
+                        id: currentStreak
                         objectName: "currentStreak"
                         width: (parent.width - parent.spacing) / 2
+                        height: Math.max(implicitHeight, longestStreak.implicitHeight)
                         label: "Serie curentă"
                         value: parent.parent.summary.currentStreakText
                     }
                     Figure {
+                        id: longestStreak
                         objectName: "longestStreak"
                         width: (parent.width - parent.spacing) / 2
+                        height: Math.max(implicitHeight, currentStreak.implicitHeight)
                         label: "Cea mai lungă serie"
                         value: parent.parent.summary.longestStreakText
                     }
@@ -240,9 +249,29 @@ Page {
                         width: parent.width - 2 * Theme.zen.spacingMd
                         spacing: Theme.zen.spacingXs
                         readonly property var summary: parent.parent.summary
-                        TotalLine { objectName: "weekTotals"; label: "Săptămâna aceasta"; value: totals.summary.week.text }
-                        TotalLine { objectName: "monthTotals"; label: "Luna aceasta"; value: totals.summary.month.text }
-                        TotalLine { objectName: "allTimeTotals"; label: "De la început"; value: totals.summary.allTime.text }
+                        readonly property bool stacked: week.needsStacking || month.needsStacking
+                                                        || allTime.needsStacking
+                        TotalLine {
+                            id: week
+                            objectName: "weekTotals"
+                            label: "Săptămâna aceasta"
+                            value: totals.summary.week.text
+                            stackAll: totals.stacked
+                        }
+                        TotalLine {
+                            id: month
+                            objectName: "monthTotals"
+                            label: "Luna aceasta"
+                            value: totals.summary.month.text
+                            stackAll: totals.stacked
+                        }
+                        TotalLine {
+                            id: allTime
+                            objectName: "allTimeTotals"
+                            label: "De la început"
+                            value: totals.summary.allTime.text
+                            stackAll: totals.stacked
+                        }
                     }
                 }
 
