@@ -141,6 +141,8 @@ TestCase {
         const rows = []
         for (const [w, h] of [[360, 720], [420, 820]]) {
             rows.push({ tag: "a new file at " + w + "×" + h, w: w, h: h, name: "nou-" + w, existing: false })
+            rows.push({ tag: "a new file, saved from the keyboard, at " + w + "×" + h, w: w, h: h, name: "taste-" + w,
+                        existing: false, keys: true })
             rows.push({ tag: "over a file, replaced, at " + w + "×" + h, w: w, h: h, name: "peste-" + w,
                         existing: true, answer: "confirmButton" })
             rows.push({ tag: "over a file, kept, at " + w + "×" + h, w: w, h: h, name: "pastrat-" + w,
@@ -182,7 +184,15 @@ TestCase {
         field().selectAll()
         KeyDriver.type(data.name)
         compare(field().text, data.name)
-        mouseClick(save())
+        if (data.keys) {
+            // Tab leaves the field for the filter, then the buttons.
+            for (let i = 0; i < 8 && !save().activeFocus; ++i)
+                KeyDriver.click(Qt.Key_Tab)
+            verify(save().activeFocus, "Tab reaches Salvează")
+            KeyDriver.click(Qt.Key_Space)
+        } else {
+            mouseClick(save())
+        }
 
         if (data.existing) {
             const ask = findChild(screen, "replaceFileDialog")
