@@ -94,8 +94,10 @@ TestCase {
         verify(tomorrow.Accessible.ignored)
         const quiet = days.find((d) => d.Accessible.name.startsWith("13 decembrie 2026"))
         compare(quiet.Accessible.name, "13 decembrie 2026: 0 min")
-        verify(Qt.colorEqual(quiet.color, Theme.zen.surfaceVariant))
-        verify(!Qt.colorEqual(today.color, quiet.color))
+        // A day without practice is an outline; a practised one is filled.
+        verify(Qt.colorEqual(quiet.color, "transparent"))
+        verify(quiet.border.width > 0 && Qt.colorEqual(quiet.border.color, Theme.zen.outline))
+        verify(Qt.colorEqual(today.color, Theme.zen.heatMap[1]), today.color)
 
         // Each weekday's letter and name sit beside that weekday's row of days, Monday on top.
         const heatMap = findChild(screen, "heatMap")
@@ -154,15 +156,36 @@ TestCase {
         compare(Journal.enabled, true)
     }
 
-    // The dialog is the desktop's; here its answer is given by hand.
-    function test_exportWritesTheChosenFile() {
+    // The dialog's answer is given by hand, as each kind of chooser gives it:
+    // the desktop's a file:// address, Qt's own a plain path.
+    function test_exportWritesTheChosenFile_data() {
+        const folder = JournalRig.fileUrl("").toString().replace("file://", "")
+        return [
+            { tag: "address", answer: JournalRig.fileUrl("export.csv"), written: "export.csv" },
+            { tag: "plain path", answer: folder + "/typed.csv", written: "typed.csv" },
+            { tag: "plain path without .csv", answer: folder + "/typed-bare", written: "typed-bare.csv" },
+            { tag: "a dot of its own, without .csv", answer: folder + "/jurnal.2026", written: "jurnal.2026.csv" },
+            { tag: "upper-case extension kept", answer: folder + "/LOUD.CSV", written: "LOUD.CSV" },
+            { tag: "a name with no folder", answer: "typed.csv", written: "" },
+            { tag: "a folder", answer: folder + "/", written: "" },
+            { tag: "not a local file", answer: "https://example.org/j.csv", written: "" },
+        ]
+    }
+
+    function test_exportWritesTheChosenFile(data) {
         seed()
         const screen = openJournal()
         const dialog = findChild(screen, "exportDialog")
-        const target = JournalRig.fileUrl("export.csv")
-        dialog.selectedFile = target
+        dialog.selectedFile = data.answer
         dialog.accepted()
-        tryVerify(() => findChild(screen, "exportStatus").visible)
+        const status = findChild(screen, "exportStatus")
+        tryVerify(() => status.visible)
+        if (data.written === "") {
+            compare(status.text, "Exportul nu a reușit: locul ales nu este un fișier local.")
+            return
+        }
+        const target = JournalRig.fileUrl(data.written)
+        compare(status.text, "Jurnalul a fost salvat în " + target.toString().replace("file://", ""))
         const lines = JournalRig.readFile(target).trim().split("\r\n")
         compare(lines.length, 5)
         verify(lines[0].startsWith("id,start_local,start_utc"))

@@ -128,6 +128,17 @@ public:
         }
         QTest::sendKeyEvent(QTest::Click, window, Qt::Key(key), QString(), Qt::NoModifier);
     }
+    // Types text (plain ASCII) into the focused window, a key at a time.
+    Q_INVOKABLE void type(const QString &text)
+    {
+        QWindow *window = QGuiApplication::focusWindow();
+        if (!window) {
+            qWarning("KeyDriver: no focused window");
+            return;
+        }
+        for (const QChar c : text)
+            QTest::keyClick(window, c.toLatin1());
+    }
 };
 
 // Lets a test tell that something did not happen without waiting on time:
@@ -286,6 +297,11 @@ public:
     }
     Q_INVOKABLE void flush() { journal->flush(); }
     Q_INVOKABLE QUrl fileUrl(const QString &name) const { return QUrl::fromLocalFile(folder.filePath(name)); }
+    Q_INVOKABLE bool writeFile(const QUrl &url, const QString &text) const
+    {
+        QFile f(url.toLocalFile());
+        return f.open(QIODevice::WriteOnly) && f.write(text.toUtf8()) == text.toUtf8().size();
+    }
     Q_INVOKABLE QString readFile(const QUrl &url) const
     {
         QFile f(url.toLocalFile());

@@ -72,8 +72,9 @@ Page {
 
         Column {
             id: column
-            x: Theme.zen.spacingLg
+            // The column home and the journal keep in the middle of a wide window.
             width: Math.min(scroller.width - 2 * Theme.zen.spacingLg, 560)
+            x: (scroller.width - width) / 2
             spacing: Theme.zen.spacingSm
             bottomPadding: Theme.zen.spacingXl
 
@@ -125,6 +126,11 @@ Page {
             Paragraph {
                 objectName: "aboutRecordings"
                 text: "Formulele înregistrate de tine: " + AppInfo.recordingsFolder
+            }
+
+            Paragraph {
+                objectName: "aboutJournal"
+                text: "Jurnalul sesiunilor: " + AppInfo.journalFile
             }
         }
     }

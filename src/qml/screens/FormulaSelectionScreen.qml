@@ -145,8 +145,10 @@ Page {
         Column {
             id: list
             objectName: "formulaColumn"
-            x: Theme.zen.spacingSm
-            width: scroller.width - 2 * Theme.zen.spacingSm
+            // On a wide window, the column home and the journal keep in the
+            // middle (the rows pad their texts by spacingMd).
+            width: Math.min(scroller.width - 2 * Theme.zen.spacingSm, 560 + 2 * Theme.zen.spacingMd)
+            x: (scroller.width - width) / 2
             bottomPadding: Theme.zen.spacingXl
 
             // One radio group: music only, the formulas and the recordings. It is

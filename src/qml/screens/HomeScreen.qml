@@ -199,13 +199,10 @@ Page {
 
     // The mix, from the idle view and during a session. Above the views, which
     // span the whole page and would otherwise take its clicks.
-    // The title, centred on the page, would run into the corner buttons: it starts below them.
-    readonly property real _cornerLeft: soundButton.x
-    function _titleTop(titleWidth, padding) {
-        // A pixel of rounding is no collision: the desktop's title just clears them.
-        return (width + titleWidth) / 2 > _cornerLeft + 1 && !landscape
-               ? Math.max(padding, soundButton.y + soundButton.height) : padding
-    }
+    // Where the set-up's column reaches under the corner buttons (upright, up
+    // to a desktop's width), its scrolling area starts below them: nothing
+    // scrolls under them. A pixel of rounding is no collision.
+    readonly property bool _columnUnderCorner: !landscape && (width + bodyWidth) / 2 > soundButton.x + 1
 
     ZenPressable {
         id: soundButton
@@ -260,6 +257,7 @@ Page {
         objectName: "idleView"
         visible: root.view === HomeScreen.Idle
         anchors.fill: parent
+        anchors.topMargin: root._columnUnderCorner ? soundButton.y + soundButton.height : 0
         anchors.rightMargin: root.landscape ? Theme.zen.spacingLg : 0
         anchors.bottomMargin: root.compact ? Theme.zen.spacingLg : Theme.zen.spacingXl
         columns: root.landscape ? 2 : 1
@@ -282,8 +280,7 @@ Page {
                 x: (scroller.width - width) / 2
                 // Centred in the space above the play button while it fits.
                 y: Math.max(0, (scroller.height - implicitHeight) / 2)
-                topPadding: root._titleTop(header.contentWidth,
-                                           root.compact ? Theme.zen.spacingMd : Theme.zen.spacingXl)
+                topPadding: root._columnUnderCorner ? 0 : root.compact ? Theme.zen.spacingMd : Theme.zen.spacingXl
                 bottomPadding: Theme.zen.spacingSm
                 spacing: root.gap
 
