@@ -17,6 +17,7 @@ class PlaybackStateHolder;
 class PreferencesService;
 class PreferencesStore;
 class RecordingImportNotifier;
+class ReminderNotifier;
 class RecordingService;
 class RecordingSessionNotifier;
 class RecordingsNotifier;
@@ -52,6 +53,8 @@ extern const Provider<Journal> journalProvider;
 extern const Provider<SessionLogger> sessionLoggerProvider;
 extern const Provider<DesktopSettings> desktopSettingsProvider;
 extern const Provider<ThemeController> themeProvider;
+// The daily reminder's settings; what they do on the desktop is set by start-up.
+extern const Provider<ReminderNotifier> reminderProvider;
 
 // The player follows the mix from now on.
 void connectSoundMix(BlessingAudioHandler *handler, SoundMixNotifier *mix);

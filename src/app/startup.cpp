@@ -6,6 +6,7 @@
 #include "app/input_method_choice.h"
 #include "app/qt_translation.h"
 #include "app/quit_signals.h"
+#include "app/reminder_mode.h"
 #include "app/root_scope.h"
 #include "audio/blessing_audio_handler.h"
 #include "desktop/completion_notifier.h"
@@ -72,6 +73,9 @@ int runApplication(int argc, char **argv)
         std::fputs(answer->text.toUtf8().constData(), stdout);
         return answer->exitCode;
     }
+    if (wantsReminderMode(arguments))
+        return runReminder(argc, argv);
+    const bool startSession = wantsSessionStart(arguments);
 
     // The input method is picked up when the application object is made.
     const InputMethod inputMethod = applyInputMethodChoice();
@@ -92,7 +96,7 @@ int runApplication(int argc, char **argv)
 
     // A second launch only brings the running window to the front.
     SingleInstance instance;
-    if (instance.claim() == SingleInstance::Role::Secondary)
+    if (instance.claim(startSession ? QStringLiteral("start-session") : QString()) == SingleInstance::Role::Secondary)
         return 0;
 
     // Portrait lock is a phone concern; a desktop window opens portrait instead.
@@ -161,6 +165,19 @@ int runApplication(int argc, char **argv)
     QObject::connect(handler, &BlessingAudioHandler::playbackStateStream, &completionNotifier,
                      &CompletionNotifier::onPlaybackState);
     window->show();
+
+    // The reminder's "Începe": a session as configured, unless one runs already.
+    connectReminderDesktop(container.read(reminderProvider));
+    const auto startConfigured = [&container, handler] {
+        if (!handler->hasSession())
+            container.read(playbackControlsProvider)->startConfiguredSession();
+    };
+    QObject::connect(&instance, &SingleInstance::actionRequested, window, [startConfigured](const QString &name) {
+        if (name == QLatin1String("start-session"))
+            startConfigured();
+    });
+    if (startSession)
+        QTimer::singleShot(0, window, startConfigured);
 
     // The journal's file is read once the window is drawn, not before (a
     // session cannot start earlier, and anything asked sooner opens it first).

@@ -200,7 +200,7 @@ Page {
     // The mix, from the idle view and during a session. Above the views, which
     // span the whole page and would otherwise take its clicks.
     // The title, centred on the page, would run into the corner buttons: it starts below them.
-    readonly property real _cornerLeft: soundButton.x
+    readonly property real _cornerLeft: reminderButton.visible ? reminderButton.x : soundButton.x
     function _titleTop(titleWidth, padding) {
         // A pixel of rounding is no collision: the desktop's title just clears them.
         return (width + titleWidth) / 2 > _cornerLeft + 1 && !landscape
@@ -225,6 +225,29 @@ Page {
         ZenIcon {
             anchors.centerIn: parent
             name: "volume"
+            color: Theme.zen.textSecondary
+        }
+    }
+
+    // The daily reminder's settings, from the idle view's corner.
+    ZenPressable {
+        id: reminderButton
+        objectName: "reminderButton"
+        z: 1
+        visible: root.view === HomeScreen.Idle
+        anchors.top: parent.top
+        anchors.right: soundButton.left
+        anchors.margins: Theme.zen.spacingSm
+        implicitWidth: 48
+        implicitHeight: 48
+        radius: 24
+        ripple: true
+        text: "Memento"
+        onTap: reminderSheet.open()
+
+        ZenIcon {
+            anchors.centerIn: parent
+            name: "bell"
             color: Theme.zen.textSecondary
         }
     }
@@ -413,6 +436,13 @@ Page {
         host: root
         source: Qt.resolvedUrl("../components/SoundSheet.qml")
         properties: ({ objectName: "soundSheet" })
+    }
+
+    ZenLazyPopup {
+        id: reminderSheet
+        host: root
+        source: Qt.resolvedUrl("../components/ReminderSheet.qml")
+        properties: ({ objectName: "reminderSheet" })
     }
 
     ZenLazyPopup {
