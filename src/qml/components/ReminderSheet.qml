@@ -75,9 +75,11 @@ ZenBottomSheet {
             ]
         }
 
-        Row {
+        // Side by side where they fit, else the minute below the hour.
+        Flow {
             x: Theme.zen.spacingLg
-            spacing: Theme.zen.spacingLg
+            width: parent.width - 2 * Theme.zen.spacingLg
+            spacing: Theme.zen.spacingMd
             TimeSpin {
                 objectName: "hour"
                 label: "Ora"
