@@ -210,9 +210,9 @@ const Provider<SessionLogger> sessionLoggerProvider{
         auto logger = std::make_shared<SessionLogger>(c.read(journalProvider), clock,
                                                       [clock] { return clock->monotonicMs(); },
                                                       checkpointPeriodFromEnvironment());
-        QObject::connect(c.read(playbackControlsProvider), &PlaybackControls::sessionStarting, logger.get(),
-                         &SessionLogger::onSessionStarting);
-        QObject::connect(c.read(audioHandlerProvider), &BlessingAudioHandler::playbackStateStream, logger.get(),
+        BlessingAudioHandler *player = c.read(audioHandlerProvider);
+        QObject::connect(player, &BlessingAudioHandler::sessionStarting, logger.get(), &SessionLogger::onSessionStarting);
+        QObject::connect(player, &BlessingAudioHandler::sessionStateStream, logger.get(),
                          &SessionLogger::onPlaybackState);
         return logger;
     },

@@ -67,6 +67,8 @@ void BlessingAudioHandler::startSession(const SessionConfig &config, const std::
     m_failed = false;
     m_holdPaused = false;
     m_pausedByCall = false;
+    QMetaObject::invokeMethod(
+        this, [this, config, recording] { emit sessionStarting(config, recording); }, Qt::QueuedConnection);
     qCInfo(lcHandler).noquote() << QStringLiteral("Starting session: %1 cycles, duration: %2s, recording: %3")
                                        .arg(config.repetitions)
                                        .arg(wholeSeconds(config.cycleDuration))
@@ -449,14 +451,21 @@ void BlessingAudioHandler::emitRefusal(const QString &message)
 {
     qCWarning(lcHandler).noquote() << message;
     // Nothing was accepted: a running session goes on, and says so.
-    publish(failureState(message, m_running && !m_failed && _player->playing()));
+    publish(failureState(message, m_running && !m_failed && _player->playing()), Audience::ShownOnly);
 }
 
-void BlessingAudioHandler::publish(const PlaybackState &state)
+void BlessingAudioHandler::publish(const PlaybackState &state, Audience audience)
 {
     m_lastPublished = state;
     // Listeners hear a state only after the publishing operation has returned.
-    QMetaObject::invokeMethod(this, [this, state] { emit playbackStateStream(state); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this, state, audience] {
+            emit playbackStateStream(state);
+            if (audience == Audience::Session)
+                emit sessionStateStream(state);
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace vestrana

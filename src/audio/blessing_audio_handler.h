@@ -37,8 +37,9 @@ public:
     void pausePlayback();
     void resumePlayback();
     void stopPlayback();
-    // A session has started and has neither completed nor been stopped.
-    bool hasSession() const { return _phase != PlaybackPhase::Idle && _phase != PlaybackPhase::Complete; }
+    // A session was accepted and has neither completed nor been stopped (it
+    // may be held by a failure before its first step sounded).
+    bool hasSession() const { return m_running; }
 
     // How loud each kind of step plays from now on, the current one included.
     void setMix(const SoundMix &mix);
@@ -49,6 +50,12 @@ public:
 signals:
     // Every published state, delivered after the publishing call has returned.
     void playbackStateStream(const vestrana::PlaybackState &state);
+    // A start was accepted (its plan checked), with what it was given; in
+    // order with the states, before the first one of that session.
+    void sessionStarting(const vestrana::SessionConfig &config, const std::optional<vestrana::CustomRecording> &recording);
+    // The published states less the refusals of a start: what the accepted
+    // session did, for whoever keeps its record.
+    void sessionStateStream(const vestrana::PlaybackState &state);
     // At once, beside the states of a running session: the state with the
     // audio of its step, for whoever shows the step outside the app...
     void nowPlayingChanged(const vestrana::PlaybackState &state, const vestrana::StepAudio &audio);
@@ -94,7 +101,9 @@ private:
     // The state with what sounds in it, in words.
     PlaybackState withNowPlaying(PlaybackState state) const;
     StepAudio stepAudio(const PlaybackState &state) const;
-    void publish(const PlaybackState &state);
+    // A refusal is shown but is no part of the running session.
+    enum class Audience { Session, ShownOnly };
+    void publish(const PlaybackState &state, Audience audience = Audience::Session);
 
     std::unique_ptr<AudioPlayer> _player;
     std::shared_ptr<Clock> m_clock;

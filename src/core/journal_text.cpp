@@ -1,5 +1,7 @@
 #include "core/journal_text.h"
 
+#include "core/romanian_count.h"
+
 #include <QDateTime>
 #include <array>
 
@@ -16,16 +18,6 @@ QString date(QDate d)
     if (!d.isValid())
         return {};
     return QStringLiteral("%1 %2 %3").arg(d.day()).arg(months.at(d.month() - 1)).arg(d.year());
-}
-
-QString count(qint64 n, const QString &singular, const QString &plural)
-{
-    if (n == 1)
-        return QStringLiteral("1 ") + singular;
-    // Romanian puts "de" between a number ending in 20..99 or 00 and its noun.
-    const qint64 lastTwo = std::abs(n) % 100;
-    const bool withDe = n != 0 && (lastTwo == 0 || lastTwo >= 20);
-    return QString::number(n) + (withDe ? QStringLiteral(" de ") : QStringLiteral(" ")) + plural;
 }
 
 QString played(qint64 ms)
@@ -58,7 +50,7 @@ QString formula(const JournalEntry &e)
 QString repetitions(const JournalEntry &e)
 {
     return QString::number(e.repetitionsCompleted) + QStringLiteral(" din ")
-        + count(e.plannedRepetitions, QStringLiteral("repetare"), QStringLiteral("repetări"));
+        + romanian::repetitions(e.plannedRepetitions);
 }
 
 QString accessibleName(const JournalEntry &e, const QTimeZone &zone)

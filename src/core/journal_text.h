@@ -10,8 +10,6 @@ namespace vestrana::journal_text {
 
 // "16 decembrie 2026"
 QString date(QDate date);
-// A number with its noun: "1 zi", "3 zile", "20 de zile".
-QString count(qint64 n, const QString &singular, const QString &plural);
 // Practised time as read: "45 s" under a minute, else whole minutes.
 QString played(qint64 ms);
 // "finalizată", "oprită", "eșuată", "întreruptă"

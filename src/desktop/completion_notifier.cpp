@@ -1,5 +1,7 @@
 #include "desktop/completion_notifier.h"
 
+#include "core/romanian_count.h"
+
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -44,9 +46,7 @@ QString CompletionNotifier::title()
 
 QString CompletionNotifier::summary(const PlaybackState &state)
 {
-    const QString count = QString::number(state.totalCycles)
-        + (state.totalCycles == 1 ? QStringLiteral(" repetare") : QStringLiteral(" repetări"));
-    return count + QStringLiteral(" × ") + durationText(state.totalDuration);
+    return romanian::repetitions(state.totalCycles) + QStringLiteral(" × ") + durationText(state.totalDuration);
 }
 
 void CompletionNotifier::onPlaybackState(const PlaybackState &state)

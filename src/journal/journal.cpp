@@ -1,6 +1,7 @@
 #include "journal/journal.h"
 
 #include "core/journal_text.h"
+#include "core/romanian_count.h"
 #include "journal/journal_list_model.h"
 #include "storage/preferences_store.h"
 
@@ -278,10 +279,8 @@ void Journal::onExported(const QString &path, bool ok, const QString &error)
 namespace {
 QVariantMap totalsMap(const JournalTotals &t)
 {
-    using journal_text::count;
-    const QString text = QStringList{count(t.sessions, QStringLiteral("sesiune"), QStringLiteral("sesiuni")),
-                                     QStringLiteral("%1 min").arg(t.minutes()),
-                                     count(t.repetitions, QStringLiteral("repetare"), QStringLiteral("repetări"))}
+    const QString text = QStringList{romanian::sessions(t.sessions), QStringLiteral("%1 min").arg(t.minutes()),
+                                     romanian::repetitions(t.repetitions)}
                              .join(QStringLiteral(" · "));
     return {
         {QStringLiteral("sessions"), t.sessions},
@@ -300,7 +299,7 @@ QVariantMap Journal::summary()
         m_summaryDate = today;
     }
     const JournalSummary &s = *m_summary;
-    const auto days = [](int n) { return journal_text::count(n, QStringLiteral("zi"), QStringLiteral("zile")); };
+    const auto days = [](int n) { return romanian::days(n); };
     return {
         {QStringLiteral("currentStreak"), s.currentStreak},
         {QStringLiteral("currentStreakText"), days(s.currentStreak)},

@@ -30,8 +30,10 @@ TestCase {
               label: "Sesiune completă. 2 repetări de 2 min finalizate." },
             { tag: "1 min", cycles: 1, seconds: 60, summary: "1 repetare × 1 min",
               label: "Sesiune completă. 1 repetare de 1 min finalizată." },
-            { tag: "1:05", cycles: 49, seconds: 65, summary: "49 repetări × 1:05",
-              label: "Sesiune completă. 49 repetări de 1:05 finalizate." },
+            { tag: "1:05", cycles: 49, seconds: 65, summary: "49 de repetări × 1:05",
+              label: "Sesiune completă. 49 de repetări de 1:05 finalizate." },
+            { tag: "21, with de", cycles: 21, seconds: 60, summary: "21 de repetări × 1 min",
+              label: "Sesiune completă. 21 de repetări de 1 min finalizate." },
             { tag: "part seconds dropped", cycles: 1, seconds: 59.9, summary: "1 repetare × 59s",
               label: "Sesiune completă. 1 repetare de 59s finalizată." },
         ]

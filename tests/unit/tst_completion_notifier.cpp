@@ -90,7 +90,8 @@ private slots:
         QTest::newRow("seven, a minute and a half") << qint64(7) << qint64(90'000'000) << u"7 repetări × 1:30"_qs;
         QTest::newRow("under a minute") << qint64(3) << qint64(45'000'000) << u"3 repetări × 45s"_qs;
         QTest::newRow("fraction dropped") << qint64(2) << qint64(120'999'999) << u"2 repetări × 2 min"_qs;
-        QTest::newRow("single-digit seconds") << qint64(49) << qint64(185'000'000) << u"49 repetări × 3:05"_qs;
+        QTest::newRow("single-digit seconds") << qint64(49) << qint64(185'000'000) << u"49 de repetări × 3:05"_qs;
+        QTest::newRow("twenty-one") << qint64(21) << qint64(60'000'000) << u"21 de repetări × 1 min"_qs;
     }
 
     void summaryMatchesTheCompletionView()

@@ -139,26 +139,6 @@ private slots:
         QVERIFY(day(today.addDays(1)).future);
     }
 
-    void numbersReadInRomanian_data()
-    {
-        QTest::addColumn<qint64>("n");
-        QTest::addColumn<QString>("text");
-        QTest::newRow("0") << qint64(0) << u"0 zile"_s;
-        QTest::newRow("1") << qint64(1) << u"1 zi"_s;
-        QTest::newRow("2") << qint64(2) << u"2 zile"_s;
-        QTest::newRow("19") << qint64(19) << u"19 zile"_s;
-        QTest::newRow("20") << qint64(20) << u"20 de zile"_s;
-        QTest::newRow("49") << qint64(49) << u"49 de zile"_s;
-        QTest::newRow("101") << qint64(101) << u"101 zile"_s;
-        QTest::newRow("200") << qint64(200) << u"200 de zile"_s;
-    }
-    void numbersReadInRomanian()
-    {
-        QFETCH(qint64, n);
-        QFETCH(QString, text);
-        QCOMPARE(journal_text::count(n, QStringLiteral("zi"), QStringLiteral("zile")), text);
-    }
-
     void entryReadsAsOneLine_data()
     {
         QTest::addColumn<int>("kind");

@@ -1,6 +1,7 @@
 #include "app/entries.h"
 #include "app/root_scope.h"
 #include "audio/blessing_audio_handler.h"
+#include "core/session_plan.h"
 #include "journal/journal.h"
 #include "ui/playback_controls.h"
 #include "fake_audio_player.h"
@@ -48,20 +49,30 @@ private slots:
     void endsTheRunningSession_data()
     {
         QTest::addColumn<int>("how");
+        QTest::addColumn<QString>("fault");
         QTest::addColumn<QStringList>("journal");
         // -1: the scope goes with the session still running (a quit from anywhere else).
-        QTest::newRow("stopped") << int(RootScope::SessionEnd::Stopped) << QStringList{u"stopped"_s};
-        QTest::newRow("interrupted") << int(RootScope::SessionEnd::Interrupted) << QStringList{u"interrupted"_s};
-        QTest::newRow("torn down") << -1 << QStringList{u"interrupted"_s};
+        QTest::newRow("stopped") << int(RootScope::SessionEnd::Stopped) << QString() << QStringList{u"stopped"_s};
+        QTest::newRow("interrupted") << int(RootScope::SessionEnd::Interrupted) << QString() << QStringList{u"interrupted"_s};
+        QTest::newRow("torn down") << -1 << QString() << QStringList{u"interrupted"_s};
+        // Nothing sounded: no entry, and none left open for the next launch to find.
+        QTest::newRow("first step failed, torn down") << -1 << u"first"_s << QStringList{};
+        QTest::newRow("first step failed, interrupted")
+            << int(RootScope::SessionEnd::Interrupted) << u"first"_s << QStringList{};
+        // Held by a failure, the session was not cut short by the end.
+        QTest::newRow("failed mid-way, torn down") << -1 << u"midway"_s << QStringList{u"failed"_s};
     }
 
     void endsTheRunningSession()
     {
         QFETCH(int, how);
+        QFETCH(QString, fault);
         QFETCH(QStringList, journal);
         auto journalFile = std::make_shared<Journal>(path(), nullptr, JournalStore::Options{}, Journal::Opening::Now);
         auto owned = std::make_unique<test::FakeAudioPlayer>();
         QPointer<test::FakeAudioPlayer> player = owned.get();
+        if (fault == u"first"_s)
+            player->failingSources.insert(musicAssets().value(wholeSeconds(defaultCycleDuration)), u"no output"_s);
         {
             RootScope root(std::make_unique<test::FakePreferencesStore>(),
                            std::make_unique<BlessingAudioHandler>(std::move(owned), std::make_shared<test::FakeClock>()), [&](ProviderContainer &c) {
@@ -69,7 +80,17 @@ private slots:
                                c.overrideWithValue<Clock>(clockProvider, std::make_shared<test::FakeClock>());
                            });
             root.container().read(playbackControlsProvider)->startConfiguredSession();
-            QTRY_VERIFY(player->state().playing);
+            if (fault == u"first"_s) {
+                QTRY_COMPARE(player->loads.size(), 1);
+                QTRY_COMPARE(player->state().processingState, AudioPlayer::ProcessingState::Idle);
+            } else {
+                QTRY_VERIFY(player->state().playing);
+            }
+            if (fault == u"midway"_s) {
+                player->loseOutput(u"server gone"_s);
+                QVERIFY(!player->state().playing);
+            }
+            QVERIFY(root.player()->hasSession());
             QTRY_VERIFY(root.container().exists(sessionLoggerProvider));
             if (how >= 0) {
                 root.endSession(RootScope::SessionEnd(how));

@@ -110,7 +110,7 @@ ZenBottomSheet {
                 text: RecordingImportNotifier.message
             }
             CentredText {
-                text: "Poți păstra primele " + Math.round(RecordingSessionNotifier.maxDurationUs / 1000000) + " de secunde."
+                text: "Poți păstra primele " + Counts.seconds(Math.round(RecordingSessionNotifier.maxDurationUs / 1000000)) + "."
                 color: Theme.zen.textSecondary
             }
             Row {

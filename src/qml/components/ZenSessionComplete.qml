@@ -14,7 +14,7 @@ Item {
     readonly property bool _shown: PlaybackStateHolder.hasState && _state.phase === PlaybackPhase.Complete
     readonly property int _count: _state.totalCycles
     readonly property string _durationText: ZenTimeFormat.summary(_state.totalDurationUs)
-    readonly property string summaryText: _count + (_count === 1 ? " repetare" : " repetări") + " × " + _durationText
+    readonly property string summaryText: Counts.repetitions(_count) + " × " + _durationText
 
     // The entry animation's progress, 0 to 1 with an ease-out curve.
     property real _entry: 0
@@ -25,7 +25,7 @@ Item {
     implicitHeight: _shown ? column.implicitHeight : 0
 
     Accessible.role: Accessible.Grouping
-    Accessible.name: "Sesiune completă. " + _count + (_count === 1 ? " repetare" : " repetări") + " de "
+    Accessible.name: "Sesiune completă. " + Counts.repetitions(_count) + " de "
                      + _durationText + (_count === 1 ? " finalizată." : " finalizate.")
 
     NumberAnimation {
