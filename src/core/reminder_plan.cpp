@@ -2,6 +2,7 @@
 
 #include "core/journal_stats.h"
 #include "core/journal_text.h"
+#include "core/romanian_count.h"
 
 namespace vestrana {
 
@@ -139,7 +140,7 @@ QString reminderWhenText(const QDateTime &occurrence, const QDateTime &now, cons
 QString reminderBody(const QString &formulaName, int repetitions, int musicSeconds, int streakDays, bool withActions)
 {
     QString body = formulaName + QStringLiteral(", ")
-        + journal_text::count(repetitions, QStringLiteral("repetare"), QStringLiteral("repetări"));
+        + romanian::repetitions(repetitions);
     if (musicSeconds <= 0)
         body += QStringLiteral(", fără muzică");
     else if (musicSeconds % 60 == 0)
@@ -148,7 +149,7 @@ QString reminderBody(const QString &formulaName, int repetitions, int musicSecon
         body += QStringLiteral(", muzică ") + QString::number(musicSeconds) + QStringLiteral(" s");
     body += u'.';
     if (streakDays > 0)
-        body += QStringLiteral("\nSeria ta: ") + journal_text::count(streakDays, QStringLiteral("zi"), QStringLiteral("zile"));
+        body += QStringLiteral("\nSeria ta: ") + romanian::days(streakDays);
     if (!withActions)
         body += QStringLiteral("\nDeschide Vestrana");
     return body;
