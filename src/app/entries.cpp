@@ -26,6 +26,7 @@
 #include "ui/recording_import_notifier.h"
 #include "ui/recording_session_notifier.h"
 #include "ui/recordings_notifier.h"
+#include "ui/reminder_notifier.h"
 #include "ui/session_config_notifier.h"
 #include "ui/sound_mix_notifier.h"
 
@@ -235,6 +236,20 @@ const Provider<DesktopSettings> desktopSettingsProvider{
 const Provider<ThemeController> themeProvider{
     QStringLiteral("themeProvider"),
     [](ProviderContainer &c) { return std::make_shared<ThemeController>(c.read(desktopSettingsProvider)); },
+};
+
+const Provider<ReminderNotifier> reminderProvider{
+    QStringLiteral("reminderProvider"),
+    [](ProviderContainer &c) {
+        Journal *journal = c.read(journalProvider);
+        return std::make_shared<ReminderNotifier>(
+            c.read(sharedPreferencesProvider),
+            ReminderNotifier::Hooks{
+                .now = [] { return QDateTime::currentDateTimeUtc(); },
+                .zone = [] { return QTimeZone::systemTimeZone(); },
+                .practisedDays = [journal] { return practisedDays(journal->entries(), QTimeZone::systemTimeZone()); },
+            });
+    },
 };
 
 } // namespace vestrana

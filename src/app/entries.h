@@ -20,6 +20,7 @@ class PreferencesService;
 class PreferencesStore;
 class QuitSignals;
 class RecordingImportNotifier;
+class ReminderNotifier;
 class RecordingService;
 class RecordingSessionNotifier;
 class RecordingsNotifier;
@@ -56,6 +57,8 @@ extern const Provider<Journal> journalProvider;
 extern const Provider<SessionLogger> sessionLoggerProvider;
 extern const Provider<DesktopSettings> desktopSettingsProvider;
 extern const Provider<ThemeController> themeProvider;
+// The daily reminder's settings; what they do on the desktop is set by start-up.
+extern const Provider<ReminderNotifier> reminderProvider;
 
 // What the desktop's media controls show of the player.
 extern const Provider<NowPlayingPublisher> nowPlayingProvider;

@@ -5,6 +5,7 @@
 #include "app/first_frame_probe.h"
 #include "app/input_method_choice.h"
 #include "app/qt_translation.h"
+#include "app/reminder_mode.h"
 #include "app/root_scope.h"
 #include "app/wiring.h"
 #include "audio/blessing_audio_handler.h"
@@ -12,6 +13,7 @@
 #include "desktop/single_instance.h"
 #include "desktop/window_geometry.h"
 #include "journal/journal.h"
+#include "ui/playback_controls.h"
 #include "app/provider_container.h"
 #include "storage/json_preferences_store.h"
 
@@ -59,6 +61,9 @@ int runApplication(int argc, char **argv)
         std::fputs(answer->text.toUtf8().constData(), stdout);
         return answer->exitCode;
     }
+    if (wantsReminderMode(arguments))
+        return runReminder(argc, argv);
+    const bool startSession = wantsSessionStart(arguments);
 
     // The input method is picked up when the application object is made.
     const InputMethod inputMethod = applyInputMethodChoice();
@@ -79,7 +84,7 @@ int runApplication(int argc, char **argv)
 
     // A second launch only brings the running window to the front.
     SingleInstance instance;
-    if (instance.claim() == SingleInstance::Role::Secondary)
+    if (instance.claim(startSession ? QStringLiteral("start-session") : QString()) == SingleInstance::Role::Secondary)
         return 0;
 
     // Portrait lock is a phone concern; a desktop window opens portrait instead.
@@ -130,6 +135,21 @@ int runApplication(int argc, char **argv)
     if (auto *mpris = dynamic_cast<MprisMediaSession *>(root.container().read(mediaSessionProvider)))
         QObject::connect(mpris, &MprisMediaSession::raiseRequested, window, bringToFront);
     window->show();
+
+    // The reminder's "Începe": a session as configured, unless one runs already.
+    BlessingAudioHandler *handler = root.player();
+    PlaybackControls *controls = root.container().read(playbackControlsProvider);
+    const auto startConfigured = [controls, handler] {
+        if (!handler->hasSession())
+            controls->startConfiguredSession();
+    };
+    QObject::connect(&instance, &SingleInstance::actionRequested, window, [startConfigured](const QString &name) {
+        if (name == QLatin1String("start-session"))
+            startConfigured();
+    });
+    if (startSession)
+        QTimer::singleShot(0, window, startConfigured);
+
     Journal *journal = root.container().read(journalProvider);
     QObject::connect(window, &QQuickWindow::frameSwapped, journal, &Journal::open,
                      static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));

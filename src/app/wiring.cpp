@@ -2,6 +2,7 @@
 
 #include "app/entries.h"
 #include "app/quit_signals.h"
+#include "app/reminder_mode.h"
 #include "app/root_scope.h"
 #include "audio/blessing_audio_handler.h"
 #include "desktop/completion_notifier.h"
@@ -67,6 +68,9 @@ void connectParts(RootScope &root)
                          qPrintable(mediaSession->name()), qPrintable(*error));
         }
     }
+
+    // The reminder's settings reach the desktop: its autostart entry follows the switch.
+    connectReminderDesktop(c.read(reminderProvider));
 
     // Logout and a terminal's Ctrl+C end the app the orderly way, the running
     // session written as interrupted at once.

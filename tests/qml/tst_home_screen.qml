@@ -185,6 +185,7 @@ TestCase {
             { tag: "duration", opener: "timeDisplay", sheet: "durationSheet" },
             { tag: "repetitions", opener: "repetitionsTile", sheet: "repetitionsSheet" },
             { tag: "sound", opener: "soundButton", sheet: "soundSheet" },
+            { tag: "reminder", opener: "reminderButton", sheet: "reminderSheet" },
         ]
     }
 

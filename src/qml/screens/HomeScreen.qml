@@ -197,13 +197,14 @@ Page {
             completionView.item.focusBackButton()
     }
 
-    // The mix, from the idle view and during a session. Above the views, which
-    // span the whole page and would otherwise take its clicks.
     // Where the set-up's column reaches under the corner buttons (upright, up
     // to a desktop's width), its scrolling area starts below them: nothing
     // scrolls under them. A pixel of rounding is no collision.
-    readonly property bool _columnUnderCorner: !landscape && (width + bodyWidth) / 2 > soundButton.x + 1
+    readonly property real _cornerLeft: reminderButton.visible ? reminderButton.x : soundButton.x
+    readonly property bool _columnUnderCorner: !landscape && (width + bodyWidth) / 2 > _cornerLeft + 1
 
+    // The mix, from the idle view and during a session. Above the views, which
+    // span the whole page and would otherwise take its clicks.
     ZenPressable {
         id: soundButton
         objectName: "soundButton"
@@ -222,6 +223,29 @@ Page {
         ZenIcon {
             anchors.centerIn: parent
             name: "volume"
+            color: Theme.zen.textSecondary
+        }
+    }
+
+    // The daily reminder's settings, from the idle view's corner.
+    ZenPressable {
+        id: reminderButton
+        objectName: "reminderButton"
+        z: 1
+        visible: root.view === HomeScreen.Idle
+        anchors.top: parent.top
+        anchors.right: soundButton.left
+        anchors.margins: Theme.zen.spacingSm
+        implicitWidth: 48
+        implicitHeight: 48
+        radius: 24
+        ripple: true
+        text: "Memento"
+        onTap: reminderSheet.open()
+
+        ZenIcon {
+            anchors.centerIn: parent
+            name: "bell"
             color: Theme.zen.textSecondary
         }
     }
@@ -410,6 +434,13 @@ Page {
         host: root
         source: Qt.resolvedUrl("../components/SoundSheet.qml")
         properties: ({ objectName: "soundSheet" })
+    }
+
+    ZenLazyPopup {
+        id: reminderSheet
+        host: root
+        source: Qt.resolvedUrl("../components/ReminderSheet.qml")
+        properties: ({ objectName: "reminderSheet" })
     }
 
     ZenLazyPopup {
