@@ -71,24 +71,35 @@ ApplicationWindow {
         })
     }
 
-    StackView {
-        id: pages
-        objectName: "pages"
+    // Under a sheet or dialog the page stays laid out and drawn as it was.
+    // It leaves the accessibility tree as a node reported invisible (an
+    // opacity of 0, which a screen reader walks no further than), and its
+    // picture is drawn in its place; the popup, modal, takes its input.
+    Item {
+        id: pageLayer
+        objectName: "pageLayer"
         anchors.fill: parent
-        // Under a sheet or dialog the page is hidden, so that a screen reader
-        // meets only the popup and nothing beneath it can be pressed; its
-        // picture stays on screen behind the scrim.
-        visible: !ZenModal.active
-        // Made from a component, the page is made in place: sized and in the
-        // window before its bindings run, so its texts are laid out once.
-        initialItem: Component { HomeScreen {} }
+        opacity: ZenModal.active ? 0 : 1
+        Accessible.role: Accessible.Pane
+        Component.onCompleted: ZenModal.page = pageLayer
+        Component.onDestruction: if (ZenModal.page === pageLayer) ZenModal.page = null
+
+        StackView {
+            id: pages
+            objectName: "pages"
+            anchors.fill: parent
+            // Made from a component, the page is made in place: sized and in the
+            // window before its bindings run, so its texts are laid out once.
+            initialItem: Component { HomeScreen {} }
+        }
     }
 
+    // Drawn from beneath the layer's own opacity: the page as it is.
     ShaderEffectSource {
         objectName: "pagesPicture"
-        anchors.fill: pages
-        visible: !pages.visible
-        sourceItem: visible ? pages : null
+        anchors.fill: pageLayer
+        visible: ZenModal.active
+        sourceItem: visible ? pageLayer : null
     }
 
     ZenLazyPopup {
