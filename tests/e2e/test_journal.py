@@ -60,13 +60,13 @@ class JournalTest(AppTestCase):
 
     def choose_45_seconds(self):
         self.app.press(BUTTON, DURATION_TILE)
-        self.app.press(RADIO, "45 sec")
+        self.app.press(RADIO, "45 s")
 
     def test_completed_and_stopped_sessions_are_listed(self):
         app = self.app
         self.choose_45_seconds()
         app.press(BUTTON, PLAY)
-        app.find(ANY_ROLE, "Sesiune completă. 1 repetare de 45s finalizată.", timeout=120)
+        app.find(ANY_ROLE, "Sesiune completă. 1 repetare de 45 s finalizată.", timeout=120)
         app.press(BUTTON, "Înapoi")
 
         app.press(BUTTON, PLAY)

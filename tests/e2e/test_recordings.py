@@ -143,8 +143,8 @@ class RecordingsTest(AppTestCase):
         # Deleting the selected recording falls back to music only and removes its file.
         app.press(BUTTON, FORMULA_TILE.format("Formula de seara"))
         self.choose_from_menu("Formula de seara", "Șterge")
-        app.find(HEADING, "Șterge înregistrarea?")
-        app.find(ANY_ROLE, "Ești sigur că vrei să ștergi \"Formula de seara\"? "
+        app.find(HEADING, "Ștergi înregistrarea?")
+        app.find(ANY_ROLE, "Înregistrarea „Formula de seara” va fi ștearsă. "
                            "Această acțiune nu poate fi anulată.")
         app.press(BUTTON, "Șterge")
         app.expect_checked(RADIO, MUSIC_ONLY, True)

@@ -26,24 +26,8 @@ Flickable {
     }
 
     function reveal(item) {
-        if (!item || !_contains(item))
-            return
-        const margin = 8
-        const top = item.mapToItem(contentItem, 0, 0).y - margin
-        const bottom = top + item.height + 2 * margin
-        const maxY = Math.max(0, contentHeight - height)
-        if (top < contentY)
-            contentY = Math.max(0, top)
-        else if (bottom > contentY + height)
-            contentY = Math.min(maxY, bottom - height)
-    }
-
-    function _contains(item) {
-        for (let p = item.parent; p; p = p.parent) {
-            if (p === contentItem)
-                return true
-        }
-        return false
+        if (item && item !== contentItem && ZenFocus.contains(contentItem, item))
+            ZenFocus.reveal(root, item)
     }
 
     Connections {
@@ -52,5 +36,12 @@ Flickable {
             if (root) // gone while the window is torn down
                 root.reveal(root.Window.activeFocusItem)
         }
+    }
+    // Rows added or gone above the focused control (the formulas of the other
+    // gender) move it: it is brought back into view.
+    onContentHeightChanged: Qt.callLater(_revealFocus)
+    function _revealFocus() {
+        if (root && root.Window.window)
+            reveal(root.Window.activeFocusItem)
     }
 }
