@@ -83,11 +83,11 @@ class ImportTest(AppTestCase):
         app.press(BUTTON, FORMULA_TILE.format("+"))
         self.choose_file("Vocea profesorului.ogg")
         app.find(SHEET, "Denumește înregistrarea")
-        app.find(ANY_ROLE, "Durată: 0:20")
+        app.find(ANY_ROLE, "Durată: 20 s")
         app.press(BUTTON, "Salvează")
         row = wait_until(lambda: [n for n in _reachable_nodes(app.root)
                                   if n.getRole() == pyatspi.ROLE_RADIO_BUTTON
-                                  and n.name.startswith("Vocea profesorului, 0:20")] or None,
+                                  and n.name.startswith("Vocea profesorului, 20 s")] or None,
                          "the imported recording's row")[0]
         self.assertNotIn("selectat", row.name)
 
