@@ -71,16 +71,15 @@ ApplicationWindow {
         })
     }
 
-    // Under a sheet or dialog the page stays laid out and drawn as it was.
-    // It leaves the accessibility tree as a node reported invisible (an
-    // opacity of 0, which a screen reader walks no further than), and its
-    // picture is drawn in its place; the popup, modal, takes its input.
+    // Under a sheet or dialog the page is hidden, so that a screen reader
+    // meets only the popup and nothing beneath it can be pressed; its picture
+    // stays on screen behind the scrim. Nothing on a page is laid out by
+    // whether the page shows, so it is drawn exactly as it was.
     Item {
         id: pageLayer
         objectName: "pageLayer"
         anchors.fill: parent
-        opacity: ZenModal.active ? 0 : 1
-        Accessible.role: Accessible.Pane
+        visible: !ZenModal.active
         Component.onCompleted: ZenModal.page = pageLayer
         Component.onDestruction: if (ZenModal.page === pageLayer) ZenModal.page = null
 
@@ -94,7 +93,6 @@ ApplicationWindow {
         }
     }
 
-    // Drawn from beneath the layer's own opacity: the page as it is.
     ShaderEffectSource {
         objectName: "pagesPicture"
         anchors.fill: pageLayer

@@ -16,7 +16,8 @@ Flickable {
     // would flash.
     property bool _overflows: false
     Binding on _overflows {
-        value: root.visible && root.contentHeight > root.height + 1
+        // Kept as it was while hidden (a page under a sheet).
+        value: root.contentHeight > root.height + 1 && (root.visible || root._overflows)
         delayed: true
     }
     ScrollBar.vertical: ScrollBar {

@@ -223,7 +223,7 @@ Page {
         z: 1
         visible: root.view === HomeScreen.Idle || root.view === HomeScreen.Playback
         anchors.top: parent.top
-        anchors.right: aboutButton.visible ? aboutButton.left : parent.right
+        anchors.right: root.view === HomeScreen.Idle ? aboutButton.left : parent.right
         anchors.margins: Theme.zen.spacingSm
         implicitWidth: 48
         implicitHeight: 48
