@@ -54,21 +54,21 @@ SCREENS = {
     ],
     "duration sheet": [
         (DIALOG, "Alege durata", {}),
-        (RADIO, "45 sec", {"checked": False}),
+        (RADIO, "45 s", {"checked": False}),
         (RADIO, "1 min", {"checked": True}),
         (RADIO, "3 min", {"checked": False}),
     ],
     "idle after the duration sheet": [
-        (BUTTON, DURATION.format("45 sec"), {"focused": True}),
+        (BUTTON, DURATION.format("45 s"), {"focused": True}),
     ],
     "repetitions sheet": [
-        (DIALOG, "Repetări", {}),
+        (DIALOG, "Alege repetările", {}),
         (RADIO, "1", {"checked": True}),
         (RADIO, "49", {"checked": False}),
         (RADIO, "Altă valoare...", {"checked": False}),
     ],
     "custom wheel": [
-        (DIALOG, "Alege repetările", {}),
+        (DIALOG, "Alege alt număr de repetări", {}),
         (SPIN, "Repetări", {"value": 1, "min": 1, "max": 49}),
         (BUTTON, "Anulează", {}),
         (BUTTON, "Confirmă selecția", {}),
@@ -110,7 +110,7 @@ SCREENS = {
         (BUTTON, "Oprește", {}),
     ],
     "idle again": [
-        (BUTTON, DURATION.format("45 sec"), {}),
+        (BUTTON, DURATION.format("45 s"), {}),
         (BUTTON, FORMULA_TILE.format("Autobinecuvântare"), {}),
         (BUTTON, PLAY, {}),
     ],
@@ -125,7 +125,7 @@ SCREENS = {
     ],
     "completion": [
         (STATUS, "Sesiune completă", {}),
-        (GROUP, "Sesiune completă. 1 repetare de 45s finalizată.", {}),
+        (GROUP, "Sesiune completă. 1 repetare de 45 s finalizată.", {}),
         (BUTTON, "Înapoi", {}),
     ],
 }
@@ -193,7 +193,7 @@ class AccessibilityTest(AppTestCase):
 
         self.press_with_focus(BUTTON, DURATION.format("1 min"))
         self.expect_screen("duration sheet")
-        app.press(RADIO, "45 sec")
+        app.press(RADIO, "45 s")
         app.expect_gone(DIALOG, "Alege durata")
         self.expect_screen("idle after the duration sheet")
 
@@ -205,7 +205,7 @@ class AccessibilityTest(AppTestCase):
         app.find(SPIN, "Repetări").queryValue().currentValue = 4
         app.expect_value(SPIN, "Repetări", 4)
         app.press(BUTTON, "Confirmă selecția")
-        app.expect_gone(DIALOG, "Alege repetările")
+        app.expect_gone(DIALOG, "Alege alt număr de repetări")
         self.expect_screen("idle after the wheel")
         app.press(BUTTON, REPETITIONS.format("4×"))
         self.expect_screen("repetitions sheet with a custom count")
@@ -351,7 +351,7 @@ class AccessibilityTest(AppTestCase):
             app.expect_gone(DIALOG, "Alege durata")
             app.find(BUTTON, DURATION.format(label))
             duration[0] = label
-        self.choose_with_each_action(open_durations, ["45 sec", "3 min"], duration_chosen)
+        self.choose_with_each_action(open_durations, ["45 s", "3 min"], duration_chosen)
 
         # A switch row flips once for each action, never twice.
         gong = app.find(TOGGLE, "Gong")
@@ -437,7 +437,7 @@ class AccessibilityTest(AppTestCase):
 
         app.press(BUTTON, REPETITIONS.format("1×"))
         app.press(RADIO, "Altă valoare...")
-        app.find(DIALOG, "Alege repetările")
+        app.find(DIALOG, "Alege alt număr de repetări")
         for role, name in ((SPIN, "Repetări"), (BUTTON, "Confirmă selecția"), (BUTTON, "Anulează")):
             app.expect_placed(role, name)
 

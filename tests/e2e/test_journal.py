@@ -60,7 +60,7 @@ class JournalTest(AppTestCase):
 
     def choose_45_seconds(self):
         self.app.press(BUTTON, DURATION_TILE)
-        self.app.press(RADIO, "45 sec")
+        self.app.press(RADIO, "45 s")
 
     def export_as(self, name, suggested):
         """Opens the chooser from "Exportă CSV", types name over the suggested one and saves."""
@@ -99,7 +99,7 @@ class JournalTest(AppTestCase):
         app = self.app
         self.choose_45_seconds()
         app.press(BUTTON, PLAY)
-        app.find(ANY_ROLE, "Sesiune completă. 1 repetare de 45s finalizată.", timeout=120)
+        app.find(ANY_ROLE, "Sesiune completă. 1 repetare de 45 s finalizată.", timeout=120)
         app.press(BUTTON, "Înapoi")
 
         app.press(BUTTON, PLAY)

@@ -76,9 +76,9 @@ TestCase {
         waitForRendering(screen)
         const list = rows(screen)
         compare(list.length, 4)
-        compare(list[0].Accessible.name, "16 decembrie 2026, 15:02, Autobinecuvântare, 3 din 7 repetări, 4 min, oprită")
+        compare(list[0].Accessible.name, "16 decembrie 2026, 15:02, Autobinecuvântare, 3 din 7 repetări, 4 min 1 s, oprită")
         compare(list[1].Accessible.name, "16 decembrie 2026, 07:00, Autobinecuvântare, 4 din 4 repetări, 4 min, finalizată")
-        compare(list[2].Accessible.name, "15 decembrie 2026, 21:10, Doar muzică, 1 din 3 repetări, 2 min, întreruptă")
+        compare(list[2].Accessible.name, "15 decembrie 2026, 21:10, Doar muzică, 1 din 3 repetări, 2 min 5 s, întreruptă")
 
         // 14 and 16 completed, 15 only interrupted: the run is one day.
         compare(findChild(screen, "currentStreak").Accessible.name, "Serie curentă: 1 zi")
@@ -128,10 +128,39 @@ TestCase {
 
         mouseClick(firstDelete())
         tryCompare(dialog, "opened", true)
-        verify(findChild(dialog, "dialogText").text.indexOf("15:02") >= 0)
+        compare(findChild(dialog, "dialogText").text,
+                "Sesiunea (16 decembrie 2026, 15:02, Autobinecuvântare, 3 din 7 repetări, 4 min 1 s, oprită) "
+                + "va fi ștearsă din jurnal. Această acțiune nu poate fi anulată.")
         mouseClick(findChild(dialog, "confirmButton"))
         tryCompare(Journal, "count", 3)
         tryVerify(() => rows(screen)[0].Accessible.name.indexOf("07:00") >= 0)
+    }
+
+    // The keyboard walks the controls above the sessions as well: one that
+    // takes the focus while the list is scrolled down is brought into view.
+    function test_focusedControlIsScrolledIntoView_data() {
+        return [
+            { tag: "export", control: "exportButton" },
+            { tag: "journal switch", control: "toggleRow" },
+        ]
+    }
+
+    function test_focusedControlIsScrolledIntoView(data) {
+        seed()
+        for (let day = 1; day <= 9; ++day)
+            JournalRig.add("2026-12-0" + day + "T08:00", "completed", 60, 1, 1, "Autobinecuvântare")
+        const screen = openJournal()
+        const list = findChild(screen, "journalList")
+        list.positionViewAtEnd()
+        waitForRendering(screen)
+        const control = findChild(screen, data.control)
+        const inView = () => {
+            const top = control.mapToItem(list, 0, 0).y
+            return top >= 0 && top + control.height <= list.height
+        }
+        verify(!inView(), "scrolled past it")
+        control.forceActiveFocus(Qt.TabFocusReason)
+        tryVerify(inView)
     }
 
     function test_clearAllAsksFirstAndLeavesTheCalmLine() {

@@ -23,7 +23,7 @@ Item {
     signal renameRequested()
     signal deleteRequested()
 
-    readonly property string durationText: RecordingsNotifier.clockText(recording.durationUs)
+    readonly property string durationText: DurationText.length(recording.durationUs)
 
     implicitHeight: 56
 

@@ -64,6 +64,13 @@ Page {
         Accessible.name: text
     }
 
+    ZenLazyPopup {
+        id: shortcutsSheet
+        host: root
+        source: Qt.resolvedUrl("../components/ShortcutsSheet.qml")
+        properties: ({ objectName: "shortcutsSheet" })
+    }
+
     ZenFlickable {
         id: scroller
         objectName: "aboutText"
@@ -95,6 +102,19 @@ Page {
             Paragraph {
                 text: "Sesiuni ghidate de binecuvântare: o formulă rostită, repetată de câte ori alegi, "
                       + "cu muzică liniștită după fiecare repetare."
+            }
+
+            SectionTitle { text: "TASTATURĂ" }
+
+            Paragraph {
+                text: "Totul se poate face și doar cu tastatura. F1 sau ? arată oricând scurtăturile."
+            }
+
+            ZenButton {
+                objectName: "shortcutsButton"
+                text: "Scurtături de tastatură"
+                Accessible.name: text
+                onActivated: shortcutsSheet.open()
             }
 
             SectionTitle { text: "LICENȚĂ" }

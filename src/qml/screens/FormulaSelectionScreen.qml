@@ -99,7 +99,15 @@ Page {
     focus: true
     Keys.onEscapePressed: _close()
     Keys.onBackPressed: _close()
-    StackView.onActivated: forceActiveFocus()
+    // Opened from the keyboard, the chosen row takes the focus: the arrows
+    // and Enter work at once. Known as the page comes in, while the control
+    // that opened it still holds the focus.
+    property bool _fromKeyboard: false
+    StackView.onActivating: _fromKeyboard = ZenFocus.keyboardHeld(Window.window)
+    StackView.onActivated: {
+        if (!_fromKeyboard || !ZenFocus.focusFirstIn(choices))
+            forceActiveFocus()
+    }
 
     background: Rectangle { color: Theme.zen.background }
 
@@ -322,7 +330,7 @@ Page {
                         bottomPadding: Theme.zen.spacingMd
                         horizontalAlignment: Text.AlignHCenter
                         wrapMode: Text.Wrap
-                        text: "Nicio înregistrare. Apasă \"+ Nou\" pentru a înregistra o formulă."
+                        text: "Nicio înregistrare. Apasă „+ Nou” pentru a înregistra o formulă."
                         role: ZenText.SmallBody
                         font.italic: true
                         Accessible.role: Accessible.StaticText
@@ -387,13 +395,10 @@ Page {
                             color: Theme.zen.textSecondary
                             Accessible.ignored: true
                         }
-                        // Either segment switches the gender, also the one already shown.
-                        // A tap on either segment switches the gender, also on the one already
-                        // shown; the keyboard and a screen reader choose the segment named.
+                        // The segment named is chosen; the one already chosen stays.
                         ZenSegmentedToggle {
                             objectName: "genderSegments"
                             isMale: root.config.isMale
-                            onChanged: SessionConfigNotifier.toggleGender()
                             onChosen: (male) => {
                                 if (male !== root.config.isMale)
                                     SessionConfigNotifier.toggleGender()

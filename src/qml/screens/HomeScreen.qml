@@ -94,7 +94,7 @@ Page {
 
     background: Rectangle { color: Theme.zen.background }
 
-    // Keyboard: Space pauses or resumes, Escape does what the stop button or
+    // Keyboard: Space pauses or resumes, Escape asks to stop or does what
     // "Înapoi" does. Only while this page is on top, so Escape still closes the
     // formula screen, sheets and dialogs.
     readonly property bool _onTop: !StackView.view || StackView.status === StackView.Active
@@ -156,12 +156,19 @@ Page {
         onActivated: root._handleStopTap()
     }
 
+    // Escape goes back from the completion view; mid-session it asks first,
+    // as closing the window does: one stray key never ends a session.
     Shortcut {
         sequence: "Escape"
         enabled: root._onTop && (root.view === HomeScreen.Completion
                                  || (root.view === HomeScreen.Playback && root._stopOffered))
         autoRepeat: false
-        onActivated: root._handleStopTap()
+        onActivated: {
+            if (root.view === HomeScreen.Completion)
+                root._handleStopTap()
+            else
+                stopDialog.open()
+        }
     }
 
     // Keyboard users keep their place: when the view holding the focus goes
@@ -176,6 +183,9 @@ Page {
         }
     }
     onViewChanged: {
+        // A session that ended meanwhile leaves nothing to stop.
+        if (view !== HomeScreen.Playback)
+            stopDialog.close()
         if (_keyboardInPage)
             Qt.callLater(_focusView)
     }
@@ -211,7 +221,7 @@ Page {
         z: 1
         visible: root.view === HomeScreen.Idle || root.view === HomeScreen.Playback
         anchors.top: parent.top
-        anchors.right: aboutButton.visible ? aboutButton.left : parent.right
+        anchors.right: root.view === HomeScreen.Idle ? aboutButton.left : parent.right
         anchors.margins: Theme.zen.spacingSm
         implicitWidth: 48
         implicitHeight: 48
@@ -460,6 +470,15 @@ Page {
             sheet.customChosen.connect((returnFocus) => { customPicker.make().returnFocus = returnFocus })
             sheet.customWanted.connect(() => customPicker.make().openWith(root.config.repetitions))
         }
+    }
+
+    // The question closing the window asks, for a stop from the keyboard.
+    ZenLazyPopup {
+        id: stopDialog
+        host: root
+        source: Qt.resolvedUrl("../components/CloseSessionDialog.qml")
+        properties: ({ objectName: "stopSessionDialog", confirmText: "Oprește" })
+        onMade: (dialog) => dialog.accepted.connect(() => root._handleStopTap())
     }
 
     ZenLazyPopup {

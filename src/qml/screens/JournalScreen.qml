@@ -162,6 +162,17 @@ Page {
             policy: list.contentHeight > list.height + 1 ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
         }
 
+        // The keyboard walks the controls above the sessions too: the one in
+        // focus is kept in view (the rows' own buttons keep their row in view).
+        Connections {
+            target: list.Window.window
+            function onActiveFocusItemChanged() {
+                const f = list.Window.activeFocusItem
+                if (f && list.headerItem && f !== list.headerItem && ZenFocus.contains(list.headerItem, f))
+                    ZenFocus.reveal(list, f)
+            }
+        }
+
         header: Column {
             width: list.width
             spacing: root.gap
@@ -429,7 +440,7 @@ Page {
         ZenText {
             objectName: "dialogText"
             width: parent.width
-            text: "Sesiunea din " + deleteDialog.entryName + " va fi ștearsă din jurnal. Această acțiune nu poate fi anulată."
+            text: "Sesiunea (" + deleteDialog.entryName + ") va fi ștearsă din jurnal. Această acțiune nu poate fi anulată."
             wrapMode: Text.Wrap
             color: Theme.zen.textSecondary
             Accessible.role: Accessible.StaticText
