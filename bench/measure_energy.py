@@ -34,7 +34,7 @@ SOURCE_DIR = os.environ.get("VESTRANA_SOURCE_DIR") or os.path.join(os.path.dirna
 MUSIC = os.path.join(SOURCE_DIR, "assets", "audio", "binecuvantare_3_min.mp3")
 CLK_TCK = os.sysconf("SC_CLK_TCK")
 
-# The table: whole process shown against ffmpeg, the render thread
+# The goals: whole process shown against ffmpeg, the render thread
 # shown, the whole process hidden, paused and hidden, CPU shown against ffmpeg.
 GOAL_SHOWN_RATIO = 0.25
 GOAL_RENDER_SHOWN = 5.0

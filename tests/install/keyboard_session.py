@@ -66,7 +66,7 @@ class KeyboardSessionTest(AppTestCase):
 
         # Every control of the idle view is on the Tab path, top to bottom.
         order = self.tab_round()
-        self.assertEqual(order, ["Sunet", ABOUT, DURATION, "REPETĂRI: 1×. Apasă pentru a schimba.", FORMULA_TILE,
+        self.assertEqual(order, ["Memento", "Sunet", ABOUT, DURATION, "REPETĂRI: 1×. Apasă pentru a schimba.", FORMULA_TILE,
                                  switch("Gong", False), switch("Muzică de fundal", True),
                                  switch("Formulă de mulțumire", False), "Jurnal", PLAY])
 

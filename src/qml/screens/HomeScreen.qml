@@ -211,7 +211,34 @@ Page {
     // to a desktop's width), its scrolling area starts below them: nothing
     // scrolls under them. A pixel of rounding is no collision.
     readonly property real _cornerLeft: reminderButton.visible ? reminderButton.x : soundButton.x
-    readonly property bool _columnUnderCorner: !landscape && (width + bodyWidth) / 2 > _cornerLeft + 1
+    // Held sideways, the set-up's column is the left one of two: what counts
+    // is where its content ends.
+    readonly property bool _columnUnderCorner: landscape ? idleView.x + scroller.x + idle.x + idle.width > _cornerLeft + 1
+                                                         : (width + bodyWidth) / 2 > _cornerLeft + 1
+
+    // The daily reminder's settings, from the idle view's corner, first on the Tab path as it stands
+    // leftmost.
+    ZenPressable {
+        id: reminderButton
+        objectName: "reminderButton"
+        z: 1
+        visible: root.view === HomeScreen.Idle
+        anchors.top: parent.top
+        anchors.right: soundButton.left
+        anchors.margins: Theme.zen.spacingSm
+        implicitWidth: 48
+        implicitHeight: 48
+        radius: 24
+        ripple: true
+        text: "Memento"
+        onTap: reminderSheet.open()
+
+        ZenIcon {
+            anchors.centerIn: parent
+            name: "bell"
+            color: Theme.zen.textSecondary
+        }
+    }
 
     // The mix, from the idle view and during a session. Above the views, which
     // span the whole page and would otherwise take its clicks.
@@ -233,29 +260,6 @@ Page {
         ZenIcon {
             anchors.centerIn: parent
             name: "volume"
-            color: Theme.zen.textSecondary
-        }
-    }
-
-    // The daily reminder's settings, from the idle view's corner.
-    ZenPressable {
-        id: reminderButton
-        objectName: "reminderButton"
-        z: 1
-        visible: root.view === HomeScreen.Idle
-        anchors.top: parent.top
-        anchors.right: soundButton.left
-        anchors.margins: Theme.zen.spacingSm
-        implicitWidth: 48
-        implicitHeight: 48
-        radius: 24
-        ripple: true
-        text: "Memento"
-        onTap: reminderSheet.open()
-
-        ZenIcon {
-            anchors.centerIn: parent
-            name: "bell"
             color: Theme.zen.textSecondary
         }
     }
