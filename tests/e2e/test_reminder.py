@@ -271,6 +271,9 @@ class ReminderTest(unittest.TestCase):
         opened.process = AdoptedProcess(pid)
         opened.root = wait_until(opened._find_own_application, "the opened app's window", timeout=30)
         opened.find(BUTTON, "Memento")
+        # A session asked for at launch starts in the window's first turn of events, before it is in the
+        # accessibility tree; the app's output goes where the resident's does.
+        self.assertNotIn("Starting session", self.resident_log(0))
         self.assertEqual(player_status(), "Stopped")
         self.assertEqual(self.journal_rows(), 0)
 
