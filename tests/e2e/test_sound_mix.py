@@ -29,7 +29,7 @@ SLIDER = (pyatspi.ROLE_SLIDER,)
 SHEET = (pyatspi.ROLE_DIALOG,)
 RATE = 44100
 ONSET_LEVEL = 0.002  # the output is digital silence until the music starts
-RECORDED_SECONDS = 8.0
+RECORDED_SECONDS = 8.0  # from the music's first sound
 # Windows, in seconds from the music's start: before the change (both runs at
 # 100 %) and well after it (the change is made 2-4 s in).
 BEFORE = (0.5, 1.8)
@@ -116,16 +116,15 @@ class SoundMixTest(AppTestCase):
         recording = OutputRecording()
         time.sleep(0.3)
         app.press(BUTTON, PLAY)
-        started = time.monotonic()
         app.find(BUTTON, "Pauză")
+        wait_until(recording.heard, "the music on the output", timeout=3)
+        heard = time.monotonic()
         if during:
-            wait_until(recording.heard, "the music on the output", timeout=3)
-            heard = time.monotonic()
             time.sleep(max(0.0, heard + CHANGE_AT - time.monotonic()))
             during()
             self.assertLess(time.monotonic() - heard, 4.0, "the change came too late for the windows")
             self.close_sound_sheet()
-        time.sleep(max(0.0, started + RECORDED_SECONDS + 0.5 - time.monotonic()))
+        time.sleep(max(0.0, heard + RECORDED_SECONDS - time.monotonic()))
         samples = recording.stop()
         app.press(BUTTON, "Oprește")
         app.find(BUTTON, PLAY)
