@@ -20,6 +20,9 @@ class PlaybackStateHolder : public QObject
     Q_PROPERTY(bool hasState READ hasState NOTIFY stateChanged)
     Q_PROPERTY(bool failed READ failed NOTIFY stateChanged)
     Q_PROPERTY(vestrana::PlaybackState state READ state NOTIFY stateChanged)
+    // Whether the window can be seen (WindowPresence); out of sight, a
+    // publication that only moves the position is held until it can.
+    Q_PROPERTY(bool windowShown READ windowShown WRITE setWindowShown NOTIFY windowShownChanged)
 public:
     // No default constructor: with one, Qt 6.4 makes QML its own second
     // instance instead of asking create() for the container's.
@@ -32,17 +35,25 @@ public:
     // The idle state while loading or failed, so readers can bind without checks.
     PlaybackState state() const { return hasState() ? m_state : PlaybackState::idle(); }
 
-    // Every publication notifies, even one equal to the last.
+    // Every publication notifies, even one equal to the last, except one
+    // that only moves the position while the window is hidden: the latest
+    // of those notifies once the window shows again.
     void publish(const PlaybackState &state);
     void fail();
 
+    bool windowShown() const { return m_windowShown; }
+    void setWindowShown(bool shown);
+
 signals:
     void stateChanged();
+    void windowShownChanged();
 
 private:
     PlaybackState m_state;
     bool m_hasState = false;
     bool m_failed = false;
+    bool m_windowShown = true;
+    bool m_held = false; // a publication waits for the window
 };
 
 } // namespace vestrana
