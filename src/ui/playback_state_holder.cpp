@@ -10,13 +10,6 @@ void PlaybackStateHolder::publish(const PlaybackState &state)
 {
     m_state = state;
     m_hasState = true;
-    m_failed = false;
-    emit stateChanged();
-}
-
-void PlaybackStateHolder::fail()
-{
-    m_failed = true;
     emit stateChanged();
 }
 

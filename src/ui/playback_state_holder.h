@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/playback_commands.h"
 #include "core/playback_state.h"
 
 #include <QObject>
@@ -18,8 +19,9 @@ class PlaybackStateHolder : public QObject
     QML_ELEMENT
     QML_SINGLETON
     Q_PROPERTY(bool hasState READ hasState NOTIFY stateChanged)
-    Q_PROPERTY(bool failed READ failed NOTIFY stateChanged)
     Q_PROPERTY(vestrana::PlaybackState state READ state NOTIFY stateChanged)
+    // What the buttons and keys may ask now (the desktop's controls read the same rule).
+    Q_PROPERTY(vestrana::PlaybackCommands commands READ commands NOTIFY stateChanged)
 public:
     // No default constructor: with one, Qt 6.4 makes QML its own second
     // instance instead of asking create() for the container's.
@@ -27,14 +29,13 @@ public:
 
     static PlaybackStateHolder *create(QQmlEngine *qmlEngine, QJSEngine *jsEngine);
 
-    bool hasState() const { return m_hasState && !m_failed; }
-    bool failed() const { return m_failed; }
-    // The idle state while loading or failed, so readers can bind without checks.
+    bool hasState() const { return m_hasState; }
+    // The idle state while loading, so readers can bind without checks.
     PlaybackState state() const { return hasState() ? m_state : PlaybackState::idle(); }
+    PlaybackCommands commands() const { return playbackCommands(state()); }
 
     // Every publication notifies, even one equal to the last.
     void publish(const PlaybackState &state);
-    void fail();
 
 signals:
     void stateChanged();
@@ -42,7 +43,6 @@ signals:
 private:
     PlaybackState m_state;
     bool m_hasState = false;
-    bool m_failed = false;
 };
 
 } // namespace vestrana

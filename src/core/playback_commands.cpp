@@ -1,0 +1,22 @@
+#include "core/playback_commands.h"
+
+namespace vestrana {
+
+PlaybackCommands playbackCommands(const PlaybackState &state)
+{
+    switch (state.phase) {
+    case PlaybackPhase::Idle:
+        return {.play = true};
+    case PlaybackPhase::Formula:
+    case PlaybackPhase::Music:
+    case PlaybackPhase::Bell:
+    // The closing formula can still be stopped: a session ends when the user says so.
+    case PlaybackPhase::ThanksgivingFormula:
+        return {.pause = state.isPlaying, .resume = !state.isPlaying, .stop = true};
+    case PlaybackPhase::Complete:
+        return {.stop = true};
+    }
+    return {};
+}
+
+} // namespace vestrana
