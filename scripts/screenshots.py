@@ -29,7 +29,7 @@ def main():
         app = VestranaApp(dirs).start()
         try:
             app.press(BUTTON, "Durata curentă: 1 min. Apasă pentru a schimba.")
-            app.press(RADIO, "45 sec")
+            app.press(RADIO, "45 s")
             app.press(BUTTON, "FORMULĂ SPECIALĂ: +. Apasă pentru a schimba.")
             app.press(RADIO, "Dumnezeu Tatăl, Formula de binecuvântare a lui Dumnezeu Tatăl")
             app.find(BUTTON, "FORMULĂ SPECIALĂ: Dumnezeu Tatăl. Apasă pentru a schimba.")
@@ -38,7 +38,7 @@ def main():
             app.find(ANY_ROLE, "Textul formulei: Dumnezeu Tatăl")
             time.sleep(8)  # a few lines into the text
             shoot(app, f"playback-{theme}")
-            app.find(ANY_ROLE, "Sesiune completă. 1 repetare de 45s finalizată.", timeout=150)
+            app.find(ANY_ROLE, "Sesiune completă. 1 repetare de 45 s finalizată.", timeout=150)
             shoot(app, f"completion-{theme}")
         finally:
             app.stop()

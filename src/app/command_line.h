@@ -18,6 +18,12 @@ struct CommandLineAnswer {
 // swallows these.
 std::optional<CommandLineAnswer> answerCommandLine(const QStringList &arguments);
 
+// `--reminder`: run as the resident reminder, no window.
+bool wantsReminderMode(const QStringList &arguments);
+// `--start-session`: start the configured session once the app is open (or
+// in the app that runs already).
+bool wantsSessionStart(const QStringList &arguments);
+
 QString versionText();
 QString helpText();
 

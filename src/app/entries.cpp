@@ -1,5 +1,7 @@
 #include "app/entries.h"
 
+#include "app/quit_signals.h"
+
 #include "audio/blessing_audio_handler.h"
 #include "audio/deferred_audio_importer.h"
 #include "audio/deferred_audio_player.h"
@@ -7,8 +9,11 @@
 #include "audio/media_module.h"
 #include "audio/recording_service.h"
 #include "core/clock.h"
+#include "desktop/completion_notifier.h"
 #include "desktop/desktop_settings.h"
+#include "desktop/media_session_service.h"
 #include "desktop/now_playing_publisher.h"
+#include "desktop/sleep_inhibitor.h"
 #include "journal/journal.h"
 #include "journal/session_logger.h"
 #include "storage/journal_store.h"
@@ -21,10 +26,13 @@
 #include "ui/recording_import_notifier.h"
 #include "ui/recording_session_notifier.h"
 #include "ui/recordings_notifier.h"
+#include "ui/reminder_notifier.h"
 #include "ui/session_config_notifier.h"
 #include "ui/sound_mix_notifier.h"
 
+#include <QGuiApplication>
 #include <QLoggingCategory>
+#include <QWindow>
 
 Q_LOGGING_CATEGORY(lcLoggerSetting, "SessionLogger")
 
@@ -38,7 +46,7 @@ const Provider<PreferencesStore> sharedPreferencesProvider{
 const Provider<BlessingAudioHandler> audioHandlerProvider{
     QStringLiteral("audioHandlerProvider"),
     [](ProviderContainer &c) {
-        // The module is read first, so it goes after everything made from it.
+        // The player is made from the module, which therefore outlives it.
         MediaModule *media = c.read(mediaModuleProvider);
         return std::make_shared<BlessingAudioHandler>(
             std::make_unique<DeferredAudioPlayer>([media] { return media->createAudioPlayer(); }),
@@ -71,20 +79,6 @@ const Provider<SoundMixNotifier> soundMixProvider{
     [](ProviderContainer &c) { return std::make_shared<SoundMixNotifier>(c.read(sharedPreferencesProvider)); },
 };
 
-void connectSoundMix(BlessingAudioHandler *handler, SoundMixNotifier *mix)
-{
-    handler->setMix(mix->state());
-    QObject::connect(mix, &SoundMixNotifier::stateChanged, handler, [handler, mix] { handler->setMix(mix->state()); });
-}
-
-void connectDesktopVolume(NowPlayingPublisher *publisher, SoundMixNotifier *mix)
-{
-    const auto show = [publisher, mix] { publisher->showVolume(mix->state().overall / 100.0); };
-    show();
-    QObject::connect(mix, &SoundMixNotifier::stateChanged, publisher, show);
-    QObject::connect(publisher, &NowPlayingPublisher::volumeRequested, mix, &SoundMixNotifier::setOverallFraction);
-}
-
 const Provider<PlaybackControls> playbackControlsProvider{
     QStringLiteral("playbackControlsProvider"),
     [](ProviderContainer &c) {
@@ -100,12 +94,7 @@ const Provider<PlaybackControls> playbackControlsProvider{
 
 const Provider<PlaybackStateHolder> playbackStateProvider{
     QStringLiteral("playbackStateProvider"),
-    [](ProviderContainer &c) {
-        auto holder = std::make_shared<PlaybackStateHolder>(nullptr);
-        QObject::connect(c.read(audioHandlerProvider), &BlessingAudioHandler::playbackStateStream, holder.get(),
-                         &PlaybackStateHolder::publish);
-        return holder;
-    },
+    [](ProviderContainer &) { return std::make_shared<PlaybackStateHolder>(nullptr); },
 };
 
 const Provider<RecordingService> recordingServiceProvider{
@@ -206,15 +195,37 @@ const Provider<SessionLogger> sessionLoggerProvider{
     QStringLiteral("sessionLoggerProvider"),
     [](ProviderContainer &c) {
         Clock *clock = c.read(clockProvider);
-        auto logger = std::make_shared<SessionLogger>(c.read(journalProvider), clock,
-                                                      [clock] { return clock->monotonicMs(); },
-                                                      checkpointPeriodFromEnvironment());
-        QObject::connect(c.read(playbackControlsProvider), &PlaybackControls::sessionStarting, logger.get(),
-                         &SessionLogger::onSessionStarting);
-        QObject::connect(c.read(audioHandlerProvider), &BlessingAudioHandler::playbackStateStream, logger.get(),
-                         &SessionLogger::onPlaybackState);
-        return logger;
+        return std::make_shared<SessionLogger>(c.read(journalProvider), clock, [clock] { return clock->monotonicMs(); },
+                                               checkpointPeriodFromEnvironment());
     },
+};
+
+const Provider<NowPlayingPublisher> nowPlayingProvider{
+    QStringLiteral("nowPlayingProvider"),
+    [](ProviderContainer &c) { return std::make_shared<NowPlayingPublisher>(c.read(audioHandlerProvider)); },
+};
+
+const Provider<MediaSessionService> mediaSessionProvider{
+    QStringLiteral("mediaSessionProvider"),
+    nullptr,
+};
+
+const Provider<SleepInhibitor> sleepInhibitorProvider{
+    QStringLiteral("sleepInhibitorProvider"),
+    [](ProviderContainer &) { return std::make_shared<SleepInhibitor>(); },
+};
+
+const Provider<CompletionNotifier> completionNotifierProvider{
+    QStringLiteral("completionNotifierProvider"),
+    [](ProviderContainer &) {
+        // The app has one window: it is in front when one of the app's windows has the focus.
+        return std::make_shared<CompletionNotifier>([] { return QGuiApplication::focusWindow() != nullptr; });
+    },
+};
+
+const Provider<QuitSignals> quitSignalsProvider{
+    QStringLiteral("quitSignalsProvider"),
+    [](ProviderContainer &) { return std::make_shared<QuitSignals>(); },
 };
 
 const Provider<DesktopSettings> desktopSettingsProvider{
@@ -225,6 +236,20 @@ const Provider<DesktopSettings> desktopSettingsProvider{
 const Provider<ThemeController> themeProvider{
     QStringLiteral("themeProvider"),
     [](ProviderContainer &c) { return std::make_shared<ThemeController>(c.read(desktopSettingsProvider)); },
+};
+
+const Provider<ReminderNotifier> reminderProvider{
+    QStringLiteral("reminderProvider"),
+    [](ProviderContainer &c) {
+        Journal *journal = c.read(journalProvider);
+        return std::make_shared<ReminderNotifier>(
+            c.read(sharedPreferencesProvider),
+            ReminderNotifier::Hooks{
+                .now = [] { return QDateTime::currentDateTimeUtc(); },
+                .zone = [] { return QTimeZone::systemTimeZone(); },
+                .practisedDays = [journal] { return practisedDays(journal->entries(), QTimeZone::systemTimeZone()); },
+            });
+    },
 };
 
 } // namespace vestrana

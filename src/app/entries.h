@@ -7,21 +7,26 @@ namespace vestrana {
 class AudioImporter;
 class BlessingAudioHandler;
 class Clock;
+class CompletionNotifier;
 class DesktopSettings;
 class InputDeviceNotifier;
 class Journal;
 class MediaModule;
+class MediaSessionService;
 class NowPlayingPublisher;
 class PlaybackControls;
 class PlaybackStateHolder;
 class PreferencesService;
 class PreferencesStore;
+class QuitSignals;
 class RecordingImportNotifier;
+class ReminderNotifier;
 class RecordingService;
 class RecordingSessionNotifier;
 class RecordingsNotifier;
 class SessionConfigNotifier;
 class SessionLogger;
+class SleepInhibitor;
 class SoundMixNotifier;
 class ThemeController;
 
@@ -52,10 +57,20 @@ extern const Provider<Journal> journalProvider;
 extern const Provider<SessionLogger> sessionLoggerProvider;
 extern const Provider<DesktopSettings> desktopSettingsProvider;
 extern const Provider<ThemeController> themeProvider;
+// The daily reminder's settings; what they do on the desktop is set by start-up.
+extern const Provider<ReminderNotifier> reminderProvider;
 
-// The player follows the mix from now on.
-void connectSoundMix(BlessingAudioHandler *handler, SoundMixNotifier *mix);
-// The desktop shows the mix's overall volume, and its volume requests reach the mix.
-void connectDesktopVolume(NowPlayingPublisher *publisher, SoundMixNotifier *mix);
+// What the desktop's media controls show of the player.
+extern const Provider<NowPlayingPublisher> nowPlayingProvider;
+// The desktop's media controls; start-up supplies them (the root has no default).
+extern const Provider<MediaSessionService> mediaSessionProvider;
+extern const Provider<SleepInhibitor> sleepInhibitorProvider;
+// Tells of a session that ended while the app's window was not in front.
+extern const Provider<CompletionNotifier> completionNotifierProvider;
+// Logout and a terminal's Ctrl+C as a signal of the GUI thread.
+extern const Provider<QuitSignals> quitSignalsProvider;
+
+// Entries make their values and read what they are made from; none connects
+// anything (app/wiring.cpp does).
 
 } // namespace vestrana

@@ -78,6 +78,13 @@ public:
         overrideWithValue(provider, std::shared_ptr<T>(value, [](T *) {}));
     }
 
+    // The entry can be read: it has a default or an override.
+    template<typename T>
+    bool canRead(const Provider<T> &provider) const
+    {
+        return m_entries.contains(&provider) || m_overrides.contains(&provider) || bool(provider.create);
+    }
+
     template<typename T>
     bool exists(const Provider<T> &provider) const
     {

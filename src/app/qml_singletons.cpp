@@ -8,6 +8,7 @@
 #include "ui/recording_import_notifier.h"
 #include "ui/recording_session_notifier.h"
 #include "ui/recordings_notifier.h"
+#include "ui/reminder_notifier.h"
 #include "ui/session_config_notifier.h"
 #include "ui/sound_mix_notifier.h"
 
@@ -70,6 +71,11 @@ RecordingSessionNotifier *RecordingSessionNotifier::create(QQmlEngine *qmlEngine
 RecordingsNotifier *RecordingsNotifier::create(QQmlEngine *qmlEngine, QJSEngine *)
 {
     return rootInstance(qmlEngine, recordingsProvider);
+}
+
+ReminderNotifier *ReminderNotifier::create(QQmlEngine *qmlEngine, QJSEngine *)
+{
+    return rootInstance(qmlEngine, reminderProvider);
 }
 
 SessionConfigNotifier *SessionConfigNotifier::create(QQmlEngine *qmlEngine, QJSEngine *)

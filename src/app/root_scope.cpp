@@ -2,12 +2,8 @@
 
 #include "app/entries.h"
 #include "audio/blessing_audio_handler.h"
-#include "desktop/media_session_service.h"
-#include "desktop/now_playing_publisher.h"
 #include "journal/session_logger.h"
 #include "storage/preferences_store.h"
-#include "ui/playback_controls.h"
-#include "ui/sound_mix_notifier.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
@@ -25,33 +21,13 @@ RootScope::RootScope(std::unique_ptr<PreferencesStore> store, std::unique_ptr<Bl
         m_container.overrideWithValue(audioHandlerProvider, std::shared_ptr<BlessingAudioHandler>(std::move(player)));
     if (overrides)
         overrides(m_container);
-    // Made first, so they go last; the audio module after all it made.
-    m_container.read(mediaModuleProvider);
-    m_container.read(sharedPreferencesProvider);
     m_player = m_container.read(audioHandlerProvider);
-
-    SoundMixNotifier *mix = m_container.read(soundMixProvider);
-    connectSoundMix(m_player, mix);
-    m_nowPlaying = std::make_unique<NowPlayingPublisher>(m_player);
-    connectDesktopVolume(m_nowPlaying.get(), mix);
-    // The desktop's play starts a session when none runs, as the play button does.
-    m_nowPlaying->setIdleStart([this] { m_container.read(playbackControlsProvider)->startConfiguredSession(); });
-    // Every session goes into the practice journal.
-    m_container.read(sessionLoggerProvider);
 }
 
 RootScope::~RootScope()
 {
     endSession(SessionEnd::Interrupted);
-    m_nowPlaying->setIdleStart({});
-    m_mediaSession.reset();
-    m_nowPlaying.reset();
     m_container.dispose();
-}
-
-void RootScope::setMediaSession(std::unique_ptr<MediaSessionService> session)
-{
-    m_mediaSession = std::move(session);
 }
 
 void RootScope::attach(QQmlEngine &engine)

@@ -10,16 +10,15 @@ class QQmlEngine;
 namespace vestrana {
 
 class BlessingAudioHandler;
-class MediaSessionService;
-class NowPlayingPublisher;
 class PreferencesStore;
 
 // Everything the running app owns, the audio module included. Start-up builds
 // it with the opened preferences store (tests also with their session player,
 // in place of the real one on the audio module); the container's
-// entries come into being on first read, and all of it is torn down in
-// reverse creation order when the scope goes, before the application object:
-// the session ended, threads stopped and joined, pending writes flushed.
+// entries come into being on first read, each after what it is made from, and
+// app/wiring.cpp connects them. All of it is torn down in reverse creation
+// order when the scope goes, before the application object: the session
+// ended, threads stopped and joined, pending writes flushed.
 class RootScope
 {
 public:
@@ -38,11 +37,6 @@ public:
     PreferencesStore *preferences() const { return m_store; }
     BlessingAudioHandler *player() const { return m_player; }
 
-    // What the desktop's media controls show of the player.
-    NowPlayingPublisher *nowPlaying() const { return m_nowPlaying.get(); }
-    // The desktop's media controls, torn down before the player they show.
-    void setMediaSession(std::unique_ptr<MediaSessionService> session);
-
     // QML's singletons come from this scope's container.
     void attach(QQmlEngine &engine);
 
@@ -55,8 +49,6 @@ private:
     ProviderContainer m_container;
     PreferencesStore *m_store;
     BlessingAudioHandler *m_player = nullptr;
-    std::unique_ptr<NowPlayingPublisher> m_nowPlaying;
-    std::unique_ptr<MediaSessionService> m_mediaSession;
 };
 
 } // namespace vestrana

@@ -5,28 +5,17 @@
 #include "app/first_frame_probe.h"
 #include "app/input_method_choice.h"
 #include "app/qt_translation.h"
-#include "app/quit_signals.h"
+#include "app/reminder_mode.h"
 #include "app/root_scope.h"
+#include "app/wiring.h"
 #include "audio/blessing_audio_handler.h"
-#include "desktop/completion_notifier.h"
 #include "desktop/mpris_media_session.h"
-#include "desktop/now_playing_publisher.h"
 #include "desktop/single_instance.h"
-#include "desktop/sleep_inhibitor.h"
 #include "desktop/window_geometry.h"
 #include "journal/journal.h"
-#include "journal/session_logger.h"
-#include "app/entries.h"
-#include "app/provider_container.h"
-#include "audio/blessing_audio_handler.h"
-#include "desktop/mpris_media_session.h"
-#include "desktop/single_instance.h"
-#include "desktop/sleep_inhibitor.h"
-#include "desktop/window_geometry.h"
-#include "storage/json_preferences_store.h"
 #include "ui/playback_controls.h"
-#include "ui/session_config_notifier.h"
-#include "ui/sound_mix_notifier.h"
+#include "app/provider_container.h"
+#include "storage/json_preferences_store.h"
 
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -72,6 +61,9 @@ int runApplication(int argc, char **argv)
         std::fputs(answer->text.toUtf8().constData(), stdout);
         return answer->exitCode;
     }
+    if (wantsReminderMode(arguments))
+        return runReminder(argc, argv);
+    const bool startSession = wantsSessionStart(arguments);
 
     // The input method is picked up when the application object is made.
     const InputMethod inputMethod = applyInputMethodChoice();
@@ -92,38 +84,21 @@ int runApplication(int argc, char **argv)
 
     // A second launch only brings the running window to the front.
     SingleInstance instance;
-    if (instance.claim() == SingleInstance::Role::Secondary)
+    if (instance.claim(startSession ? QStringLiteral("start-session") : QString()) == SingleInstance::Role::Secondary)
         return 0;
 
     // Portrait lock is a phone concern; a desktop window opens portrait instead.
 
     // The root scope owns the session player, the audio module and everything
-    // else from here on, and tears it all down before the application object goes.
+    // else from here on, and tears it all down before the application object
+    // goes. The desktop's media controls are among its entries.
     auto store = JsonPreferencesStore::open(JsonPreferencesStore::defaultFilePath());
-    RootScope root(std::move(store), nullptr);
-
-    // What plays, registered with the desktop's media controls; without them
-    // sessions still play inside the app.
-    auto mediaSession = std::make_unique<MprisMediaSession>();
-    MprisMediaSession *mpris = mediaSession.get();
-    if (const auto error = mediaSession->initialize([&root]() -> MediaSessionHandler * { return root.nowPlaying(); })) {
-        std::fprintf(stderr, "Warning: %s initialization failed, background playback disabled: %s\n",
-                     qPrintable(mediaSession->name()), qPrintable(*error));
-    }
-    root.setMediaSession(std::move(mediaSession));
-    BlessingAudioHandler *handler = root.player();
-    ProviderContainer &container = root.container();
-
-    // Logout and a terminal's Ctrl+C end the app the orderly way, the running
-    // session written as interrupted at once.
-    QuitSignals quitSignals;
-    QObject::connect(&quitSignals, &QuitSignals::received, &app, [&root] {
-        root.endSession(RootScope::SessionEnd::Interrupted);
-        QCoreApplication::quit();
+    RootScope root(std::move(store), nullptr, [](ProviderContainer &c) {
+        c.overrideWithValue<MediaSessionService>(mediaSessionProvider, std::make_shared<MprisMediaSession>());
     });
-
-    SleepInhibitor inhibitor;
-    QObject::connect(handler, &BlessingAudioHandler::playbackStateStream, &inhibitor, &SleepInhibitor::onPlaybackState);
+    // What plays, registered with the desktop's media controls; logout and
+    // Ctrl+C heard: all of it before the window loads.
+    connectParts(root);
 
     QQmlApplicationEngine engine;
     root.attach(engine);
@@ -139,6 +114,9 @@ int runApplication(int argc, char **argv)
     }
     installFirstFrameProbe(engine);
 
+    // The window joined to the parts: brought to the front on request, the
+    // journal read once it is drawn (a session cannot start earlier, and
+    // anything asked sooner opens it first).
     WindowGeometry geometry(window, root.preferences());
     geometry.restore();
     const auto bringToFront = [window] {
@@ -154,17 +132,25 @@ int runApplication(int argc, char **argv)
                              qputenv("XDG_ACTIVATION_TOKEN", token.toUtf8());
                          bringToFront();
                      });
-    QObject::connect(mpris, &MprisMediaSession::raiseRequested, window, bringToFront);
-
-    // A session that ends behind other windows is announced by the desktop.
-    CompletionNotifier completionNotifier([window] { return window->isActive(); });
-    QObject::connect(handler, &BlessingAudioHandler::playbackStateStream, &completionNotifier,
-                     &CompletionNotifier::onPlaybackState);
+    if (auto *mpris = dynamic_cast<MprisMediaSession *>(root.container().read(mediaSessionProvider)))
+        QObject::connect(mpris, &MprisMediaSession::raiseRequested, window, bringToFront);
     window->show();
 
-    // The journal's file is read once the window is drawn, not before (a
-    // session cannot start earlier, and anything asked sooner opens it first).
-    Journal *journal = container.read(journalProvider);
+    // The reminder's "Începe": a session as configured, unless one runs already.
+    BlessingAudioHandler *handler = root.player();
+    PlaybackControls *controls = root.container().read(playbackControlsProvider);
+    const auto startConfigured = [controls, handler] {
+        if (!handler->hasSession())
+            controls->startConfiguredSession();
+    };
+    QObject::connect(&instance, &SingleInstance::actionRequested, window, [startConfigured](const QString &name) {
+        if (name == QLatin1String("start-session"))
+            startConfigured();
+    });
+    if (startSession)
+        QTimer::singleShot(0, window, startConfigured);
+
+    Journal *journal = root.container().read(journalProvider);
     QObject::connect(window, &QQuickWindow::frameSwapped, journal, &Journal::open,
                      static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
     QTimer::singleShot(2000, journal, &Journal::open);

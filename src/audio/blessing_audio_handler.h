@@ -8,6 +8,7 @@
 #include "audio/audio_player.h"
 #include "core/clock.h"
 #include "core/now_playing.h"
+#include "core/session_engine.h"
 
 #include <QObject>
 #include <functional>
@@ -18,7 +19,8 @@ namespace vestrana {
 
 // The session player: plays a session's plan step by step on one audio
 // player and publishes a PlaybackState at every change. Steps are driven by
-// the player's completion events, never by timers.
+// the player's completion events, never by timers. What to do is decided by
+// the session engine (core/session_engine.h); this only does it.
 class BlessingAudioHandler : public QObject
 {
     Q_OBJECT
@@ -37,18 +39,25 @@ public:
     void pausePlayback();
     void resumePlayback();
     void stopPlayback();
-    // A session has started and has neither completed nor been stopped.
-    bool hasSession() const { return _phase != PlaybackPhase::Idle && _phase != PlaybackPhase::Complete; }
+    // A session was accepted and has neither completed nor been stopped (it
+    // may be held by a failure before its first step sounded).
+    bool hasSession() const { return m_state.running(); }
 
     // How loud each kind of step plays from now on, the current one included.
     void setMix(const SoundMix &mix);
-    const SoundMix &mix() const { return m_mix; }
+    const SoundMix &mix() const { return m_state.mix; }
 
     AudioPlayer *player() const { return _player.get(); }
 
 signals:
     // Every published state, delivered after the publishing call has returned.
     void playbackStateStream(const vestrana::PlaybackState &state);
+    // A start was accepted (its plan checked), with what it was given; in
+    // order with the states, before the first one of that session.
+    void sessionStarting(const vestrana::SessionConfig &config, const std::optional<vestrana::CustomRecording> &recording);
+    // The published states less the refusals of a start: what the accepted
+    // session did, for whoever keeps its record.
+    void sessionStateStream(const vestrana::PlaybackState &state);
     // At once, beside the states of a running session: the state with the
     // audio of its step, for whoever shows the step outside the app...
     void nowPlayingChanged(const vestrana::PlaybackState &state, const vestrana::StepAudio &audio);
@@ -57,83 +66,17 @@ signals:
     void nowPlayingCleared(bool completed);
 
 private:
-    // The accepted session; kept once it has completed, for the texts of its
-    // completed state, until a stop or the next start.
-    struct Session {
-        SessionConfig config;
-        std::optional<CustomRecording> recording;
-        SessionPlan plan;
-    };
-
-    void runStep(qsizetype index);
-    void _listenForCompletion(qsizetype index);
-    void _onStepComplete(qsizetype index);
-    void _transitionToComplete();
-    void _initializePositionListener();
-    void onPlayerState(AudioPlayer::State state);
-    void onPlayerError(const QString &error);
-    void onInterruption(bool interrupted);
-    void pause();
-    void resume();
-    QString currentFailurePrefix() const;
-
-    struct EmitArgs {
-        std::optional<bool> isPlaying;
-        std::optional<PlaybackPhase> phase;
-        std::optional<Duration> position;
-        std::optional<Duration> totalDuration;
-    };
-    void _emitState(const EmitArgs &args);
-    void _emitState() { _emitState(EmitArgs{}); }
-    // A failure that holds the session: published with isPlaying false, the
-    // desktop shown Paused, and resume retries the current step.
-    void _emitError(const QString &message);
-    // A start refused before anything was accepted: whatever runs goes on.
-    void emitRefusal(const QString &message);
-    PlaybackState failureState(const QString &message, bool isPlaying) const;
-    // The state with what sounds in it, in words.
-    PlaybackState withNowPlaying(PlaybackState state) const;
-    StepAudio stepAudio(const PlaybackState &state) const;
-    void publish(const PlaybackState &state);
+    // Runs the engine on the event and carries out its commands. Events that
+    // the commands cause (the player's own reports) are queued and run after
+    // them, so the engine never runs inside itself.
+    void feed(engine::Event event);
+    void carryOut(const engine::Command &command);
 
     std::unique_ptr<AudioPlayer> _player;
     std::shared_ptr<Clock> m_clock;
-    std::optional<Session> m_session;
-    // Accepted and neither completed nor stopped.
-    bool m_running = false;
-    // The plan's step being played, or tried again after a failure.
-    qsizetype m_stepIndex = -1;
-    qint64 _totalCycles = 0;
-    Duration _cycleDuration{};
-    qint64 _currentCycle = 0;
-    PlaybackPhase _phase = PlaybackPhase::Idle;
-    Duration _totalDuration{};
-    // The length of the current step's own audio, as the player reported it.
-    Duration m_stepLength{};
-    // What the published position does in the step that sounds.
-    SessionStep::Position m_positionRule = SessionStep::Position::NotUpdated;
-    QMetaObject::Connection _completionSubscription;
-    // On the clock's monotonic reading: a wall clock set back must not hold
-    // the positions back.
-    qint64 _lastPositionUpdateMs = 0;
-    // Bumped by every accepted start and every stop: a step that finds another
-    // number after a wait belongs to a session that is gone.
-    quint64 m_generation = 0;
-
-    // The player's own state is what gets published; these say when its
-    // state events belong to an operation that publishes for itself.
-    bool m_loading = false;    // a step's source is loading
-    int m_commanding = 0;      // inside pause/resume/stop/complete
-    bool m_failed = false;     // the session is held by a failure
-    bool m_holdPaused = false; // paused while a step loads: it stays paused once loaded
-    bool m_pausedByCall = false; // paused by an interruption, to resume when it ends
-    bool m_interrupted = false;  // the player reports the server holding its sound
-    quint64 m_loadSequence = 0;
-    QString m_failureMessage;
-    PlaybackState m_lastPublished;
-    SoundMix m_mix;
-    // The current step's own volume and channel, to apply a new mix to it.
-    std::optional<std::pair<double, SoundMix::Channel>> m_stepVolume;
+    engine::State m_state;
+    QList<engine::Event> m_pending;
+    bool m_feeding = false;
 };
 
 } // namespace vestrana

@@ -11,12 +11,6 @@ namespace vestrana {
 
 namespace chr = std::chrono;
 
-QString clockText(std::chrono::microseconds duration)
-{
-    const qint64 seconds = std::max<qint64>(0, std::chrono::duration_cast<std::chrono::seconds>(duration).count());
-    return QString::number(seconds / 60) + QLatin1Char(':') + QStringLiteral("%1").arg(seconds % 60, 2, 10, QLatin1Char('0'));
-}
-
 QString jsonDouble(double value)
 {
     // JSON has no NaN or infinity; null reads back as the default gain.

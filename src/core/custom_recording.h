@@ -46,10 +46,6 @@ public:
     static std::optional<CustomRecording> fromJson(const QJsonObject &object, QString *error = nullptr);
 };
 
-// A recording's length as "{m}:{ss}" in whole seconds, rounded down; 61 s
-// is "1:01", 0.9 s is "0:00". Negative lengths read as zero.
-QString clockText(std::chrono::microseconds duration);
-
 // Shortest text that reads back to the same double, always with a fraction
 // part or an exponent ("1.0", "0.5", "1e-07").
 QString jsonDouble(double value);

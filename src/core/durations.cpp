@@ -1,5 +1,7 @@
 #include "core/durations.h"
 
+#include "core/duration_text.h"
+
 using namespace std::chrono_literals;
 
 namespace vestrana {
@@ -7,11 +9,11 @@ namespace vestrana {
 const QList<DurationPreset> &durationPresets()
 {
     static const QList<DurationPreset> presets{
-        {45s, QStringLiteral("45 sec")},
-        {60s, QStringLiteral("1 min")},
-        {90s, QStringLiteral("1 m 30 s")},
-        {120s, QStringLiteral("2 min")},
-        {180s, QStringLiteral("3 min")},
+        {45s, lengthText(45s)},
+        {60s, lengthText(60s)},
+        {90s, lengthText(90s)},
+        {120s, lengthText(120s)},
+        {180s, lengthText(180s)},
     };
     return presets;
 }

@@ -1,6 +1,7 @@
 #include "core/journal_text.h"
 
 #include "core/romanian_count.h"
+#include "core/duration_text.h"
 
 #include <QDateTime>
 #include <array>
@@ -22,10 +23,8 @@ QString date(QDate d)
 
 QString played(qint64 ms)
 {
-    ms = std::max<qint64>(0, ms);
-    if (ms < 59500)
-        return QStringLiteral("%1 s").arg((ms + 500) / 1000);
-    return QStringLiteral("%1 min").arg((ms + 30000) / 60000);
+    // To the nearest second, then written as every length is.
+    return lengthText(std::chrono::seconds((std::max<qint64>(0, ms) + 500) / 1000));
 }
 
 QString outcome(JournalOutcome o)
@@ -43,7 +42,7 @@ QString outcome(JournalOutcome o)
 QString formula(const JournalEntry &e)
 {
     if (e.formulaKind == JournalFormulaKind::MusicOnly || e.formulaName.isEmpty())
-        return QStringLiteral("Doar muzică");
+        return e.musicEnabled ? QStringLiteral("Doar muzică") : QStringLiteral("Fără formulă și fără muzică");
     return e.formulaName;
 }
 

@@ -24,12 +24,16 @@ QString oneLine(QString text)
     return text.replace(QLatin1Char('\n'), QLatin1Char(' '));
 }
 
-// "Repetarea 2 din 3: gong" in a session of several cycles, "Gong" in one of one.
-QString announce(const PlaybackState &state, const QString &words)
+// "Repetarea 2 din 3: gong" in a session of several cycles, "Gong" in one of
+// one; paused, "Repetarea 2 din 3, în pauză: gong" and "În pauză: gong".
+QString announce(const PlaybackState &state, const QString &words, bool paused)
 {
-    if (state.totalCycles > 1)
-        return QStringLiteral("Repetarea %1 din %2: ").arg(state.currentCycle).arg(state.totalCycles) + words;
-    return words.left(1).toUpper() + words.mid(1);
+    const QString said = paused ? QStringLiteral("în pauză: ") + words : words;
+    if (state.totalCycles > 1) {
+        return QStringLiteral("Repetarea %1 din %2").arg(state.currentCycle).arg(state.totalCycles)
+            + (paused ? QStringLiteral(", ") : QStringLiteral(": ")) + said;
+    }
+    return said.left(1).toUpper() + said.mid(1);
 }
 } // namespace
 
@@ -50,14 +54,22 @@ NowPlaying nowPlaying(const PlaybackState &state, const SessionConfig &config,
     const std::optional<QString> formula = spoken ? std::nullopt : configuredFormulaName(config);
     const bool formulaStep = state.phase == PlaybackPhase::Formula;
 
+    // Paused mid-step (or held by a failure), nothing sounds: the lines say so
+    // and name what was playing.
+    const bool paused = isPlayingPhase(state.phase) && !state.isPlaying;
+    // What sounds, as the announcement says it ("se redă formula ...").
+    const QString doing = paused ? QString() : QStringLiteral("se redă ");
+
     NowPlaying now;
     switch (state.phase) {
     case PlaybackPhase::Formula:
-        now.heading = QStringLiteral("Se redă formula...");
+        now.heading = paused ? QStringLiteral("În pauză: formula") : QStringLiteral("Se redă formula...");
         if (isRecordingId(config.formulaId)) {
             // A recording the library no longer holds still gets its line.
-            now.recordingLine = QStringLiteral("Se redă înregistrarea personală...");
-            now.wordsName = QStringLiteral("Se redă înregistrarea: ")
+            // Paused, the heading above already says so.
+            now.recordingLine = paused ? QStringLiteral("Înregistrarea personală")
+                                       : QStringLiteral("Se redă înregistrarea personală...");
+            now.wordsName = (paused ? QStringLiteral("Înregistrarea: ") : QStringLiteral("Se redă înregistrarea: "))
                 + (spoken ? spoken->name : QStringLiteral("Înregistrare"));
         } else if (formula) {
             now.wordsName = QStringLiteral("Textul formulei: ") + *formula;
@@ -65,27 +77,29 @@ NowPlaying nowPlaying(const PlaybackState &state, const SessionConfig &config,
         if (spoken) {
             now.title = spoken->name;
             now.formulaName = spoken->name;
-            now.announcement = announce(state, QStringLiteral("se redă înregistrarea ") + spoken->name);
+            now.announcement = announce(state, doing + QStringLiteral("înregistrarea ") + spoken->name, paused);
         } else {
             // An id that left the catalogue still names something on the desktop.
             now.title = formula.value_or(formulaCatalogue().first().shortName(config.isMale)).simplified();
             now.formulaName = formula.value_or(QString());
-            now.announcement = announce(state, formula ? QStringLiteral("se redă formula ") + oneLine(*formula)
-                                                       : QStringLiteral("se redă formula"));
+            now.announcement = announce(state, doing + (formula ? QStringLiteral("formula ") + oneLine(*formula)
+                                                                : QStringLiteral("formula")), paused);
         }
         break;
     case PlaybackPhase::Music:
         now.title = QStringLiteral("Muzică de binecuvântare");
-        now.announcement = announce(state, QStringLiteral("muzică de binecuvântare"));
+        now.announcement = announce(state, QStringLiteral("muzică de binecuvântare"), paused);
         break;
     case PlaybackPhase::Bell:
         now.title = QStringLiteral("Gong");
-        now.announcement = announce(state, QStringLiteral("gong"));
+        now.announcement = announce(state, QStringLiteral("gong"), paused);
         break;
     case PlaybackPhase::ThanksgivingFormula:
         now.title = QStringLiteral("Formula de mulțumire");
-        now.announcement = QStringLiteral("Se redă formula de mulțumire");
-        now.heading = QStringLiteral("Se redă formula de mulțumire...");
+        now.announcement = paused ? QStringLiteral("În pauză: formula de mulțumire")
+                                  : QStringLiteral("Se redă formula de mulțumire");
+        now.heading = paused ? QStringLiteral("În pauză: formula de mulțumire")
+                             : QStringLiteral("Se redă formula de mulțumire...");
         break;
     case PlaybackPhase::Complete:
         now.title = QStringLiteral("Vestrana");

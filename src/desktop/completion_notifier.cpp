@@ -1,6 +1,7 @@
 #include "desktop/completion_notifier.h"
 
 #include "core/romanian_count.h"
+#include "core/duration_text.h"
 
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -18,18 +19,6 @@ const QString kAppId = QStringLiteral("ro.vestrana.Vestrana");
 // One id: a new session's notice replaces the last one still shown.
 const QString kPortalNotificationId = QStringLiteral("session-complete");
 
-// A cycle length as the completion view writes it: "45s", "2 min", "1:30".
-QString durationText(std::chrono::microseconds duration)
-{
-    const qint64 seconds = std::max<qint64>(0, duration.count() / 1000000);
-    if (seconds < 60)
-        return QString::number(seconds) + QLatin1Char('s');
-    const qint64 rest = seconds % 60;
-    const QString minutes = QString::number(seconds / 60);
-    if (rest == 0)
-        return minutes + QStringLiteral(" min");
-    return minutes + QLatin1Char(':') + QStringLiteral("%1").arg(rest, 2, 10, QLatin1Char('0'));
-}
 } // namespace
 
 CompletionNotifier::CompletionNotifier(WindowActive windowActive, const QDBusConnection &bus, QObject *parent)
@@ -46,7 +35,7 @@ QString CompletionNotifier::title()
 
 QString CompletionNotifier::summary(const PlaybackState &state)
 {
-    return romanian::repetitions(state.totalCycles) + QStringLiteral(" × ") + durationText(state.totalDuration);
+    return romanian::repetitions(state.totalCycles) + QStringLiteral(" × ") + lengthText(state.totalDuration);
 }
 
 void CompletionNotifier::onPlaybackState(const PlaybackState &state)

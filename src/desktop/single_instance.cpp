@@ -22,7 +22,7 @@ SingleInstance::~SingleInstance()
     }
 }
 
-SingleInstance::Role SingleInstance::claim()
+SingleInstance::Role SingleInstance::claim(const QString &action)
 {
     if (!m_bus.isConnected() || !m_bus.interface()) {
         qCInfo(lcInstance) << "No session bus; not checking for a running instance";
@@ -38,7 +38,10 @@ SingleInstance::Role SingleInstance::claim()
     m_bus.unregisterObject(objectPath);
 
     QDBusMessage call = QDBusMessage::createMethodCall(busName, objectPath, QStringLiteral("org.freedesktop.Application"),
-                                                       QStringLiteral("Activate"));
+                                                       action.isEmpty() ? QStringLiteral("Activate")
+                                                                        : QStringLiteral("ActivateAction"));
+    if (!action.isEmpty())
+        call << action << QVariant::fromValue(QVariantList());
     call << launchPlatformData();
     // This process has nothing else to do meanwhile; events still run so the
     // owner can be this very process in tests.
@@ -83,9 +86,10 @@ void SingleInstance::Open(const QStringList &, const QVariantMap &platformData)
     emit activationRequested(platformData);
 }
 
-void SingleInstance::ActivateAction(const QString &, const QVariantList &, const QVariantMap &platformData)
+void SingleInstance::ActivateAction(const QString &name, const QVariantList &, const QVariantMap &platformData)
 {
     emit activationRequested(platformData);
+    emit actionRequested(name);
 }
 
 } // namespace vestrana

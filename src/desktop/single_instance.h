@@ -24,7 +24,9 @@ public:
     // Primary when this process now owns the name, or when there is no bus to
     // ask (then nothing can be shared anyway). Secondary after the running
     // instance has been asked to show itself.
-    Role claim();
+    // With an action (ActivateAction's name, "start-session"), a secondary
+    // asks the running instance for it instead of only to show itself.
+    Role claim(const QString &action = {});
 
     // What a launch passes in Activate: the token the desktop gave it to
     // raise a window with ("activation-token" from XDG_ACTIVATION_TOKEN,
@@ -42,6 +44,8 @@ public slots:
 signals:
     // platformData as the caller sent it; activationToken() reads it.
     void activationRequested(const QVariantMap &platformData);
+    // An action asked of the running app (after its activation request).
+    void actionRequested(const QString &name);
 
 private:
     QDBusConnection m_bus;

@@ -51,12 +51,17 @@ void WindowGeometry::restore()
         qCInfo(lcWindow) << "Ignoring a stored window size out of range:" << w.value_or(0) << h.value_or(0);
 
     // Never taller or wider than the screen it opens on.
-    if (const QScreen *screen = m_window->screen() ? m_window->screen() : QGuiApplication::primaryScreen()) {
-        const QSize avail = screen->availableGeometry().size();
-        if (avail.isValid())
-            size = size.boundedTo(avail);
-    }
+    if (const QScreen *screen = m_window->screen() ? m_window->screen() : QGuiApplication::primaryScreen())
+        size = fitted(size, screen->availableGeometry().size(), m_window->frameMargins());
     m_window->resize(size);
+    // The frame is known only once the window shows.
+    auto *once = new QObject(this);
+    connect(m_window, &QWindow::visibleChanged, once, [this, once](bool visible) {
+        if (!visible)
+            return;
+        delete once;
+        fitToScreen();
+    });
 
     const auto x = m_store->getInt(keyX);
     const auto y = m_store->getInt(keyY);
@@ -70,6 +75,26 @@ void WindowGeometry::restore()
             m_window->setPosition(wanted.topLeft());
             return;
         }
+    }
+}
+
+QSize WindowGeometry::fitted(QSize wanted, QSize available, QMargins frame)
+{
+    if (!available.isValid())
+        return wanted;
+    const QSize room = available.shrunkBy(frame);
+    return wanted.boundedTo(room.expandedTo(QSize(minSide, minSide)));
+}
+
+void WindowGeometry::fitToScreen()
+{
+    const QScreen *screen = m_window ? m_window->screen() : nullptr;
+    if (!screen)
+        return;
+    const QSize size = fitted(m_window->size(), screen->availableGeometry().size(), m_window->frameMargins());
+    if (size != m_window->size()) {
+        qCInfo(lcWindow) << "Shrinking the window to fit its screen with its frame:" << size;
+        m_window->resize(size);
     }
 }
 

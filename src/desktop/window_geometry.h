@@ -23,10 +23,16 @@ public:
     // Saves a change still waiting for its pause.
     ~WindowGeometry() override;
 
-    // Sets the window's geometry from the store before it is shown.
+    // Sets the window's geometry from the store before it is shown. Once it
+    // shows, a frame drawn around it (a title bar the app draws itself, as on
+    // Wayland) is taken off the size again where the whole would not fit.
     void restore();
 
+    // The size of a window's content whose frame fits in available.
+    static QSize fitted(QSize wanted, QSize available, QMargins frame);
+
 private:
+    void fitToScreen();
     void scheduleSave();
     void save();
 

@@ -255,15 +255,37 @@ QUrl Journal::suggestedExportFile() const
     return QUrl::fromLocalFile(QDir(folder).filePath(name));
 }
 
+QString Journal::exportPath(const QUrl &file)
+{
+    QString path;
+    if (file.isLocalFile())
+        path = file.toLocalFile();
+    else if (file.scheme().isEmpty() && QDir::isAbsolutePath(file.path()))
+        path = file.path();
+    const QFileInfo info(path);
+    if (path.isEmpty() || info.fileName().isEmpty() || info.isDir())
+        return {};
+    if (!info.fileName().endsWith(QLatin1String(".csv"), Qt::CaseInsensitive))
+        path += QLatin1String(".csv");
+    return QDir::cleanPath(path);
+}
+
+QString Journal::existingExportFile(const QUrl &file) const
+{
+    const QString path = exportPath(file);
+    return !path.isEmpty() && QFileInfo::exists(path) ? path : QString();
+}
+
 void Journal::exportCsv(const QUrl &file)
 {
-    if (!file.isLocalFile()) {
+    const QString path = exportPath(file);
+    if (path.isEmpty()) {
         qCWarning(lcJournal).noquote() << "Failed to export the journal: not a local file:" << file.toString();
         emit exportFinished(false, QStringLiteral("Exportul nu a reușit: locul ales nu este un fișier local."));
         return;
     }
     open();
-    m_store.call(&JournalWorker::exportCsv, file.toLocalFile());
+    m_store.call(&JournalWorker::exportCsv, path);
 }
 
 void Journal::onExported(const QString &path, bool ok, const StorageError &error)

@@ -88,8 +88,14 @@ public:
 
     Q_INVOKABLE void deleteEntry(qint64 id);
     Q_INVOKABLE void clear();
-    // Reports through exportFinished.
+    // Reports through exportFinished. Takes a chooser's answer as it comes:
+    // a file:// address (the desktop's chooser) or a plain path (Qt's own);
+    // a name without ".csv" gets it.
     Q_INVOKABLE void exportCsv(const QUrl &file);
+    // The file an export to that answer writes, if one is there already (else empty).
+    Q_INVOKABLE QString existingExportFile(const QUrl &file) const;
+    // The local file an export to that answer writes; empty for anything else.
+    static QString exportPath(const QUrl &file);
     // Where the file chooser starts: today's file in the documents folder (home without one).
     Q_INVOKABLE QUrl suggestedExportFile() const;
 

@@ -82,7 +82,7 @@ void SessionLogger::interrupt()
 {
     m_pending.reset();
     if (m_active)
-        finish(JournalOutcome::Interrupted);
+        finish(m_active->failedUnrecovered ? JournalOutcome::Failed : JournalOutcome::Interrupted);
 }
 
 void SessionLogger::open(const JournalEntry &pending)
@@ -126,9 +126,19 @@ void SessionLogger::finish(JournalOutcome outcome)
 void SessionLogger::onPlaybackState(const PlaybackState &state)
 {
     const bool failure = state.errorMessage.has_value();
+    const bool sounding = isPlayingPhase(state.phase) && state.isPlaying && !failure;
     if (!m_active) {
         // Nothing asked to start: a stray state (a resume from the desktop with no session).
-        if (!m_pending || !(failure || isPlayingPhase(state.phase)))
+        if (!m_pending)
+            return;
+        // Ended before a sound was heard: no practice to keep.
+        if (state.phase == PlaybackPhase::Complete || (state.phase == PlaybackPhase::Idle && !failure)) {
+            m_pending.reset();
+            return;
+        }
+        // Loading, paused before the first sound, or held by a failure: a
+        // retry may still sound.
+        if (!sounding)
             return;
         const JournalEntry pending = *m_pending;
         m_pending.reset();
@@ -138,7 +148,6 @@ void SessionLogger::onPlaybackState(const PlaybackState &state)
     }
     Active &a = *m_active;
 
-    const bool sounding = isPlayingPhase(state.phase) && state.isPlaying && !failure;
     const qint64 now = m_monotonicMs();
     if (sounding && a.playingSinceMs < 0) {
         a.playingSinceMs = now;

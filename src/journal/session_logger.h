@@ -15,9 +15,10 @@ namespace vestrana {
 
 // Writes each session into the journal by watching what the session player
 // publishes; it never steers playback. The entry opens when the session first
-// sounds (or fails), is saved at every step and every checkpoint period (30 s
-// unless set shorter), and closes as completed, stopped or failed. Played time
-// counts only while sound plays, on a monotonic clock.
+// sounds, so a session that never sounded leaves no entry; it is saved at
+// every step and every checkpoint period (30 s unless set shorter), and closes
+// as completed, stopped or failed (held by a failure when it ended). Played
+// time counts only while sound plays, on a monotonic clock.
 class SessionLogger : public QObject
 {
     Q_OBJECT
@@ -32,8 +33,10 @@ public:
 
     void onSessionStarting(const SessionConfig &config, const std::optional<CustomRecording> &recording);
     void onPlaybackState(const PlaybackState &state);
-    // The app is ending under a running session (logout, a terminal's Ctrl+C):
-    // its entry closes as interrupted now, with the sound heard so far.
+    // The app is ending under a running session (logout, a terminal's Ctrl+C,
+    // the window closed): its entry closes now with the sound heard so far, as
+    // interrupted; a session already held by a failure was not cut short by
+    // the end, and closes as failed, as a stop would close it.
     void interrupt();
     bool logging() const { return m_active.has_value(); }
 

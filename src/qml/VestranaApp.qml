@@ -71,24 +71,33 @@ ApplicationWindow {
         })
     }
 
-    StackView {
-        id: pages
-        objectName: "pages"
+    // Under a sheet or dialog the page is hidden, so that a screen reader
+    // meets only the popup and nothing beneath it can be pressed; its picture
+    // stays on screen behind the scrim. Nothing on a page is laid out by
+    // whether the page shows, so it is drawn exactly as it was.
+    Item {
+        id: pageLayer
+        objectName: "pageLayer"
         anchors.fill: parent
-        // Under a sheet or dialog the page is hidden, so that a screen reader
-        // meets only the popup and nothing beneath it can be pressed; its
-        // picture stays on screen behind the scrim.
         visible: !ZenModal.active
-        // Made from a component, the page is made in place: sized and in the
-        // window before its bindings run, so its texts are laid out once.
-        initialItem: Component { HomeScreen {} }
+        Component.onCompleted: ZenModal.page = pageLayer
+        Component.onDestruction: if (ZenModal.page === pageLayer) ZenModal.page = null
+
+        StackView {
+            id: pages
+            objectName: "pages"
+            anchors.fill: parent
+            // Made from a component, the page is made in place: sized and in the
+            // window before its bindings run, so its texts are laid out once.
+            initialItem: Component { HomeScreen {} }
+        }
     }
 
     ShaderEffectSource {
         objectName: "pagesPicture"
-        anchors.fill: pages
-        visible: !pages.visible
-        sourceItem: visible ? pages : null
+        anchors.fill: pageLayer
+        visible: ZenModal.active
+        sourceItem: visible ? pageLayer : null
     }
 
     ZenLazyPopup {

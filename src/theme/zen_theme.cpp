@@ -13,7 +13,20 @@ QColor lerpColor(const QColor &a, const QColor &b, double t)
     return QColor::fromRgbF(mix(a.redF(), b.redF()), mix(a.greenF(), b.greenF()),
                             mix(a.blueF(), b.blueF()), mix(a.alphaF(), b.alphaF()));
 }
+// The accent painted at each alpha over base, as the heat map's levels.
+std::array<QColor, 4> heatLevels(const QColor &accent, const QColor &base, std::array<double, 4> alphas)
+{
+    std::array<QColor, 4> levels;
+    for (size_t i = 0; i < alphas.size(); ++i)
+        levels[i] = lerpColor(base, accent, alphas[i]);
+    return levels;
+}
 } // namespace
+
+QVariantList ZenTheme::heatMapList() const
+{
+    return {QVariant(heatMap[0]), QVariant(heatMap[1]), QVariant(heatMap[2]), QVariant(heatMap[3])};
+}
 
 ZenTheme ZenTheme::light()
 {
@@ -25,12 +38,14 @@ ZenTheme ZenTheme::light()
         .onAccent = argb(0xFFFFFFFF),
         .textPrimary = argb(0xFF333333),
         .textSecondary = argb(0xFF6F6F6F),
-        .success = argb(0xFF48BB78),
+        .success = argb(0xFF2E7D4F),
         .error = argb(0xFFC53030),
-        .warning = argb(0xFFED8936),
+        .warning = argb(0xFFA8541A),
         .surfaceVariant = argb(0xFFF5F5F5),
         .border = argb(0xFFE0DDD8),
         .muted = argb(0xFFCCCCCC),
+        .outline = argb(0xFF8A8784),
+        .heatMap = heatLevels(argb(0xFF6B46C1), argb(0xFFF5F3F0), {0.7, 0.8, 0.9, 1.0}),
     };
 }
 
@@ -51,6 +66,8 @@ ZenTheme ZenTheme::dark()
         .surfaceVariant = argb(0xFF3A3A3E),
         .border = argb(0xFF4A4A4E),
         .muted = argb(0xFF5A5A5E),
+        .outline = argb(0xFF75757A),
+        .heatMap = heatLevels(argb(0xFFB096ED), argb(0xFF1A1A1E), {0.6, 0.72, 0.86, 1.0}),
     };
 }
 
@@ -71,6 +88,9 @@ ZenTheme ZenTheme::lerp(const ZenTheme &o, double t) const
         .surfaceVariant = lerpColor(surfaceVariant, o.surfaceVariant, t),
         .border = lerpColor(border, o.border, t),
         .muted = lerpColor(muted, o.muted, t),
+        .outline = lerpColor(outline, o.outline, t),
+        .heatMap = {lerpColor(heatMap[0], o.heatMap[0], t), lerpColor(heatMap[1], o.heatMap[1], t),
+                    lerpColor(heatMap[2], o.heatMap[2], t), lerpColor(heatMap[3], o.heatMap[3], t)},
         .spacingXs = num(spacingXs, o.spacingXs),
         .spacingSm = num(spacingSm, o.spacingSm),
         .spacingMd = num(spacingMd, o.spacingMd),

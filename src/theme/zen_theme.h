@@ -2,7 +2,9 @@
 
 #include <QColor>
 #include <QObject>
-#include <QObject>
+#include <QVariantList>
+
+#include <array>
 #include <QtQml/qqmlregistration.h>
 
 namespace vestrana {
@@ -23,6 +25,8 @@ struct ZenTheme {
     Q_PROPERTY(QColor surfaceVariant MEMBER surfaceVariant CONSTANT)
     Q_PROPERTY(QColor border MEMBER border CONSTANT)
     Q_PROPERTY(QColor muted MEMBER muted CONSTANT)
+    Q_PROPERTY(QColor outline MEMBER outline CONSTANT)
+    Q_PROPERTY(QVariantList heatMap READ heatMapList CONSTANT)
     Q_PROPERTY(double spacingXs MEMBER spacingXs CONSTANT)
     Q_PROPERTY(double spacingSm MEMBER spacingSm CONSTANT)
     Q_PROPERTY(double spacingMd MEMBER spacingMd CONSTANT)
@@ -44,12 +48,19 @@ public:
     QColor surfaceVariant;
     QColor border;
     QColor muted;
+    // A shape that must be seen on the background without a fill of its own (3:1).
+    QColor outline;
+    // The heat map's practised days, least to most: each stands out from the
+    // background (and so from an empty day, drawn as an outline) by 3:1.
+    std::array<QColor, 4> heatMap;
     double spacingXs = 4;
     double spacingSm = 8;
     double spacingMd = 16;
     double spacingLg = 24;
     double spacingXl = 32;
     double spacingXxl = 48;
+
+    QVariantList heatMapList() const;
 
     static ZenTheme light();
     static ZenTheme dark();

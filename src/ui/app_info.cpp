@@ -3,6 +3,7 @@
 #include "audio/recording_service.h"
 #include "core/on_screen_keyboard.h"
 #include "desktop/keyboard_watch.h"
+#include "storage/journal_store.h"
 #include "storage/json_preferences_store.h"
 #include "vestrana_version.h"
 
@@ -65,6 +66,11 @@ QString AppInfo::recordingsFolder()
     return shortenHome(RecordingService::recordingsFolderIn(RecordingService::defaultDocumentsDir()),
                        QDir::homePath())
         + QLatin1Char('/');
+}
+
+QString AppInfo::journalFile()
+{
+    return shortenHome(JournalStore::defaultFilePath(), QDir::homePath());
 }
 
 } // namespace vestrana

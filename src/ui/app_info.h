@@ -18,6 +18,7 @@ class AppInfo : public QObject
     Q_PROPERTY(QString version READ version CONSTANT)
     Q_PROPERTY(QString preferencesFile READ preferencesFile CONSTANT)
     Q_PROPERTY(QString recordingsFolder READ recordingsFolder CONSTANT)
+    Q_PROPERTY(QString journalFile READ journalFile CONSTANT)
     Q_PROPERTY(bool onScreenKeyboard READ onScreenKeyboard NOTIFY onScreenKeyboardChanged)
 public:
     // udevDataDir: where keyboards coming and going are seen (tests point it elsewhere).
@@ -27,6 +28,7 @@ public:
     // Paths as a person reads them: the home folder written as "~".
     static QString preferencesFile();
     static QString recordingsFolder();
+    static QString journalFile();
     // Whether the app's own keyboard shows: where start-up loaded it, while
     // no hardware keyboard is attached.
     bool onScreenKeyboard() const { return m_onScreenKeyboard; }

@@ -22,7 +22,6 @@ PlaybackControls::PlaybackControls(BlessingAudioHandler *handler, Configuration 
 
 void PlaybackControls::startSession(const SessionConfig &config, const std::optional<CustomRecording> &recording)
 {
-    emit sessionStarting(config, recording);
     m_handler->startSession(config, recording);
 }
 

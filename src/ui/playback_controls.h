@@ -46,10 +46,6 @@ public:
     Q_INVOKABLE void resume();
     Q_INVOKABLE void stop();
 
-signals:
-    // Just before a start is handed to the session player, with what it was given.
-    void sessionStarting(const vestrana::SessionConfig &config, const std::optional<vestrana::CustomRecording> &recording);
-
 private:
     BlessingAudioHandler *m_handler;
     Configuration m_configuration;

@@ -4,6 +4,7 @@
 #include "audio/media_module.h"
 #include "audio/recording_service.h"
 #include "core/custom_recording.h"
+#include "core/duration_text.h"
 #include "core/failure_text.h"
 #include "core/recording_constants.h"
 #include "ui/recordings_notifier.h"
@@ -31,9 +32,9 @@ QString messageFor(const AudioImporter::Result &result)
     case Outcome::TooLong:
         return result.duration
             ? QStringLiteral("Fișierul durează %1, iar o formulă poate avea cel mult %2.")
-                  .arg(clockText(*result.duration), clockText(maxRecordingDuration))
+                  .arg(lengthText(*result.duration), lengthText(maxRecordingDuration))
             : QStringLiteral("Fișierul durează mai mult de %1, cât poate avea cel mult o formulă.")
-                  .arg(clockText(maxRecordingDuration));
+                  .arg(lengthText(maxRecordingDuration));
     case Outcome::NotAudio:
         return QStringLiteral("Fișierul nu este un fișier audio sau este deteriorat. "
                               "Alege un fișier mp3, m4a, ogg, flac sau wav.");

@@ -39,7 +39,6 @@ public:
     bool canAddMore() const;
     Q_INVOKABLE QString nextDefaultName() const;
     // "{m}:{ss}", as the list and the recording sheet show lengths.
-    Q_INVOKABLE QString clockText(qint64 durationUs) const { return vestrana::clockText(std::chrono::microseconds(durationUs)); }
     std::optional<CustomRecording> find(const QString &id) const;
 
     // Ignored when the library is full.

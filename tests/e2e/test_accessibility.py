@@ -17,7 +17,7 @@ import pyatspi
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from vestrana_a11y import (BUTTON, HEADING, RADIO, SPIN, TOGGLE, AppTestCase, _reachable_nodes,  # noqa: E402
-                           wait_until)
+                           stop_resident_reminder, wait_until)
 
 DIALOG = (pyatspi.ROLE_DIALOG,)
 GROUP = (pyatspi.ROLE_GROUPING, pyatspi.ROLE_PANEL)
@@ -54,21 +54,21 @@ SCREENS = {
     ],
     "duration sheet": [
         (DIALOG, "Alege durata", {}),
-        (RADIO, "45 sec", {"checked": False}),
+        (RADIO, "45 s", {"checked": False}),
         (RADIO, "1 min", {"checked": True}),
         (RADIO, "3 min", {"checked": False}),
     ],
     "idle after the duration sheet": [
-        (BUTTON, DURATION.format("45 sec"), {"focused": True}),
+        (BUTTON, DURATION.format("45 s"), {"focused": True}),
     ],
     "repetitions sheet": [
-        (DIALOG, "Repetări", {}),
+        (DIALOG, "Alege repetările", {}),
         (RADIO, "1", {"checked": True}),
         (RADIO, "49", {"checked": False}),
         (RADIO, "Altă valoare...", {"checked": False}),
     ],
     "custom wheel": [
-        (DIALOG, "Alege repetările", {}),
+        (DIALOG, "Alege alt număr de repetări", {}),
         (SPIN, "Repetări", {"value": 1, "min": 1, "max": 49}),
         (BUTTON, "Anulează", {}),
         (BUTTON, "Confirmă selecția", {}),
@@ -110,13 +110,22 @@ SCREENS = {
         (BUTTON, "Oprește", {}),
     ],
     "idle again": [
-        (BUTTON, DURATION.format("45 sec"), {}),
+        (BUTTON, DURATION.format("45 s"), {}),
         (BUTTON, FORMULA_TILE.format("Autobinecuvântare"), {}),
         (BUTTON, PLAY, {}),
     ],
+    "reminder sheet": [
+        (DIALOG, "Memento zilnic", {}),
+        (TOGGLE, "Memento zilnic", {"checked": False}),
+        (SPIN, "Ora", {"value": 8, "min": 0, "max": 23}),
+        (SPIN, "Minutul", {"value": 0, "min": 0, "max": 59}),
+    ] + [(TOGGLE, day, {"checked": True}) for day in WEEKDAYS] + [
+        (TOGGLE, "Doar dacă nu am practicat azi", {"checked": True}),
+        (TEXT, "Mementoul este oprit", {}),
+    ],
     "completion": [
         (STATUS, "Sesiune completă", {}),
-        (GROUP, "Sesiune completă. 1 repetare de 45s finalizată.", {}),
+        (GROUP, "Sesiune completă. 1 repetare de 45 s finalizată.", {}),
         (BUTTON, "Înapoi", {}),
     ],
 }
@@ -184,7 +193,7 @@ class AccessibilityTest(AppTestCase):
 
         self.press_with_focus(BUTTON, DURATION.format("1 min"))
         self.expect_screen("duration sheet")
-        app.press(RADIO, "45 sec")
+        app.press(RADIO, "45 s")
         app.expect_gone(DIALOG, "Alege durata")
         self.expect_screen("idle after the duration sheet")
 
@@ -196,7 +205,7 @@ class AccessibilityTest(AppTestCase):
         app.find(SPIN, "Repetări").queryValue().currentValue = 4
         app.expect_value(SPIN, "Repetări", 4)
         app.press(BUTTON, "Confirmă selecția")
-        app.expect_gone(DIALOG, "Alege repetările")
+        app.expect_gone(DIALOG, "Alege alt număr de repetări")
         self.expect_screen("idle after the wheel")
         app.press(BUTTON, REPETITIONS.format("4×"))
         self.expect_screen("repetitions sheet with a custom count")
@@ -275,6 +284,45 @@ class AccessibilityTest(AppTestCase):
         wait_until(lambda: self.stored_preferences().get("voice_volume") == 50, "50 stored as the voice level")
         self.assertEqual(app.find(SLIDER, "Muzică").queryValue().currentValue, 100)
 
+    def test_reminder_sheet_by_screen_reader_and_keyboard(self):
+        app = self.app
+        self.addCleanup(stop_resident_reminder)
+        self.give_window_input_focus()
+        self.press_with_focus(BUTTON, "Memento")
+        self.expect_screen("reminder sheet")
+
+        # The value interface sets the time; the arrow keys move it.
+        app.find(SPIN, "Ora").queryValue().currentValue = 21
+        app.expect_value(SPIN, "Ora", 21)
+        minute = app.find(SPIN, "Minutul")
+        minute.queryComponent().grabFocus()
+        wait_until(lambda: minute.getState().contains(pyatspi.STATE_FOCUSED), "the minute to take the focus")
+        self.key("Up")
+        app.expect_value(SPIN, "Minutul", 1)
+        self.key("Down", "Down")
+        app.expect_value(SPIN, "Minutul", 59)
+        # The keyboard reaches the days after the time; Space flips the one with the focus.
+        self.key("Tab")
+        monday = app.find(TOGGLE, "Luni")
+        wait_until(lambda: monday.getState().contains(pyatspi.STATE_FOCUSED), "Monday to take the focus")
+        self.key("space")
+        app.expect_checked(TOGGLE, "Luni", False)
+        app.press(TOGGLE, "Duminică")
+        app.expect_checked(TOGGLE, "Duminică", False)
+        app.press(TOGGLE, "Doar dacă nu am practicat azi")
+        app.expect_checked(TOGGLE, "Doar dacă nu am practicat azi", False)
+        wait_until(lambda: self.stored_preferences().get("reminder_weekdays") == "tue,wed,thu,fri,sat",
+                   "the days stored")
+        stored = self.stored_preferences()
+        self.assertEqual((stored["reminder_hour"], stored["reminder_minute"], stored["reminder_only_if_not_practised"]),
+                         (21, 59, False))
+
+        app.press(TOGGLE, "Memento zilnic")
+        app.expect_checked(TOGGLE, "Memento zilnic", True)
+        wait_until(lambda: self.node(TEXT, "Următorul memento: …", timeout=1), "the next reminder's line")
+        app.press(TOGGLE, "Memento zilnic")
+        app.find(TEXT, "Mementoul este oprit")
+
     def choose_with_each_action(self, open_screen, labels, chosen):
         """For each action the options offer (focusing aside), opens the screen,
         runs that action alone on the next of labels, and waits for chosen(label):
@@ -303,7 +351,7 @@ class AccessibilityTest(AppTestCase):
             app.expect_gone(DIALOG, "Alege durata")
             app.find(BUTTON, DURATION.format(label))
             duration[0] = label
-        self.choose_with_each_action(open_durations, ["45 sec", "3 min"], duration_chosen)
+        self.choose_with_each_action(open_durations, ["45 s", "3 min"], duration_chosen)
 
         # A switch row flips once for each action, never twice.
         gong = app.find(TOGGLE, "Gong")
@@ -389,7 +437,7 @@ class AccessibilityTest(AppTestCase):
 
         app.press(BUTTON, REPETITIONS.format("1×"))
         app.press(RADIO, "Altă valoare...")
-        app.find(DIALOG, "Alege repetările")
+        app.find(DIALOG, "Alege alt număr de repetări")
         for role, name in ((SPIN, "Repetări"), (BUTTON, "Confirmă selecția"), (BUTTON, "Anulează")):
             app.expect_placed(role, name)
 

@@ -34,7 +34,7 @@ class AudioServerRestartTest(AppTestCase):
     def test_session_survives_a_server_restart(self):
         app = self.app
         app.press(BUTTON, "Durata curentă: 1 min. Apasă pentru a schimba.")
-        app.press(RADIO, "45 sec")
+        app.press(RADIO, "45 s")
         app.press(BUTTON, PLAY)  # music only, one repetition
         app.find(BUTTON, "Pauză")
         wait_until(lambda: playerctl("status") == "Playing", "playerctl to see the session playing")
@@ -59,7 +59,7 @@ class AudioServerRestartTest(AppTestCase):
         wait_until(lambda: self.server.output_rms(1.0) > 0.005, "the music to be heard again", timeout=20)
 
         # The music starts over and plays its 45 s to the end.
-        app.find(ANY_ROLE, "Sesiune completă. 1 repetare de 45s finalizată.", timeout=90)
+        app.find(ANY_ROLE, "Sesiune completă. 1 repetare de 45 s finalizată.", timeout=90)
         wait_until(lambda: playerctl("status") == "Stopped", "playerctl to see the session over")
 
     def test_play_without_a_server_says_so(self):

@@ -208,13 +208,13 @@ class CallsTest(AppTestCase):
         def saved_length():
             app.root.clear_cache()
             names = [n.name for n in _reachable_nodes(app.root)
-                     if n.getRole() == pyatspi.ROLE_RADIO_BUTTON and re.fullmatch(r".+, 0:0\d", n.name)]
+                     if n.getRole() == pyatspi.ROLE_RADIO_BUTTON and re.fullmatch(r".+, \d s", n.name)]
             return names[0] if names else None
         try:
             row = wait_until(saved_length, "the saved take's row")
         except AssertionError as e:
             raise AssertionError(f"{e}\nreachable:\n  " + "\n  ".join(app.reachable_names())) from None
-        seconds = int(row[-1])
+        seconds = int(row[-3])
         self.assertTrue(1 <= seconds <= 5, row)
 
 

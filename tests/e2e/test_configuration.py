@@ -73,9 +73,9 @@ class ConfigurationTest(unittest.TestCase):
 
         app.press(BUTTON, duration("1 min"))
         app.expect_checked(RADIO, "1 min", True)
-        app.press(RADIO, "1 m 30 s")
-        app.find(BUTTON, duration("1 m 30 s"))
-        app.expect_gone(RADIO, "1 m 30 s")
+        app.press(RADIO, "1 min 30 s")
+        app.find(BUTTON, duration("1 min 30 s"))
+        app.expect_gone(RADIO, "1 min 30 s")
 
         app.press(BUTTON, tile("REPETĂRI", "1×"))
         app.expect_checked(RADIO, "1", True)
@@ -128,7 +128,7 @@ class ConfigurationTest(unittest.TestCase):
         app.kill_hard()
 
         app = self.start_app()
-        app.find(BUTTON, duration("1 m 30 s"))
+        app.find(BUTTON, duration("1 min 30 s"))
         app.find(BUTTON, tile("REPETĂRI", "7×"))
         app.find(BUTTON, tile("FORMULĂ SPECIALĂ", "Dumnezeu Tatăl"))
         app.expect_checked(TOGGLE, switch("Gong", True), True)

@@ -18,7 +18,7 @@ import pyatspi  # noqa: E402
 
 PLAY = "Pornește binecuvântarea"
 DURATION_TILE = "Durata curentă: 1 min. Apasă pentru a schimba."
-DURATION_45 = "Durata curentă: 45 sec. Apasă pentru a schimba."
+DURATION_45 = "Durata curentă: 45 s. Apasă pentru a schimba."
 CLOSE_QUESTION = "Sesiunea este în desfășurare. O închei?"
 
 
@@ -45,7 +45,7 @@ class ExitTest(AppTestCase):
                    "the duration tile")
         if not self.app._nodes(BUTTON, DURATION_45):
             self.app.press(BUTTON, DURATION_TILE)
-            self.app.press(RADIO, "45 sec")
+            self.app.press(RADIO, "45 s")
             self.app.find(BUTTON, DURATION_45)
         self.app.press(BUTTON, PLAY)
         self.app.find(BUTTON, "Oprește")

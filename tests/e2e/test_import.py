@@ -83,11 +83,11 @@ class ImportTest(AppTestCase):
         app.press(BUTTON, FORMULA_TILE.format("+"))
         self.choose_file("Vocea profesorului.ogg")
         app.find(SHEET, "Denumește înregistrarea")
-        app.find(ANY_ROLE, "Durată: 0:20")
+        app.find(ANY_ROLE, "Durată: 20 s")
         app.press(BUTTON, "Salvează")
         row = wait_until(lambda: [n for n in _reachable_nodes(app.root)
                                   if n.getRole() == pyatspi.ROLE_RADIO_BUTTON
-                                  and n.name.startswith("Vocea profesorului, 0:20")] or None,
+                                  and n.name.startswith("Vocea profesorului, 20 s")] or None,
                          "the imported recording's row")[0]
         self.assertNotIn("selectat", row.name)
 
@@ -124,13 +124,13 @@ class ImportTest(AppTestCase):
         self.assertEqual(self.recordings_on_disk(), [])
 
         self.choose_file("Lung.ogg")
-        app.find(ANY_ROLE, "Fișierul durează 1:30, iar o formulă poate avea cel mult 1:00.")
+        app.find(ANY_ROLE, "Fișierul durează 1 min 30 s, iar o formulă poate avea cel mult 1 min.")
         app.press(BUTTON, "Păstrează primele 60 s")
         app.find(SHEET, "Denumește înregistrarea", timeout=60)
-        app.find(ANY_ROLE, "Durată: 1:00")
+        app.find(ANY_ROLE, "Durată: 1 min")
         app.press(BUTTON, "Salvează")
         wait_until(lambda: [n for n in _reachable_nodes(app.root)
-                            if n.getRole() == pyatspi.ROLE_RADIO_BUTTON and n.name.startswith("Lung, 1:00")] or None,
+                            if n.getRole() == pyatspi.ROLE_RADIO_BUTTON and n.name.startswith("Lung, 1 min")] or None,
                    "the cut recording's row")
         files = self.recordings_on_disk()
         self.assertEqual(len(files), 1, files)

@@ -60,13 +60,46 @@ class JournalTest(AppTestCase):
 
     def choose_45_seconds(self):
         self.app.press(BUTTON, DURATION_TILE)
-        self.app.press(RADIO, "45 sec")
+        self.app.press(RADIO, "45 s")
+
+    def export_as(self, name, suggested):
+        """Opens the chooser from "Exportă CSV", types name over the suggested one and saves."""
+        app = self.app
+        app.press(BUTTON, "Exportă CSV")
+        # Qt 6.4's own chooser (no portal under the test display), in Romanian.
+        app.find((pyatspi.ROLE_DIALOG,), "Exportă jurnalul")
+
+        def name_field():
+            app.root.clear_cache()
+            return [n for n in _reachable_nodes(app.root) if n.getRole() == pyatspi.ROLE_TEXT
+                    and n.getState().contains(pyatspi.STATE_SHOWING)] or None
+        field = wait_until(name_field, "the chooser's file name field")[0]
+        text = field.queryText()
+        self.assertEqual(text.getText(0, text.characterCount), suggested)
+        # Its name field and buttons lie inside the window, the field wide enough for a name.
+        _, _, ww, wh = app.window_extents()
+        e = field.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+        self.assertTrue(e.width >= 150 and 0 <= e.x and e.x + e.width <= ww and e.y + e.height <= wh,
+                        (e.x, e.y, e.width, e.height, ww, wh))
+        app.expect_placed(BUTTON, "Salvează")
+        # The page beneath is out of reach meanwhile.
+        app.expect_absent(BUTTON, "Exportă CSV")
+        field.queryComponent().grabFocus()
+        wait_until(lambda: field.getState().contains(pyatspi.STATE_FOCUSED), "the name field to take focus")
+        # No window manager under the test display: give the window X's input focus directly.
+        subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(app.process.pid), "--name", "Vestrana",
+                        "windowfocus", "--sync"], check=True, timeout=10)
+        subprocess.run(["xdotool", "key", "--clearmodifiers", "ctrl+a", "BackSpace"], check=True, timeout=10)
+        subprocess.run(["xdotool", "type", "--delay", "20", name], check=True, timeout=30)
+        wait_until(lambda: text.getText(0, text.characterCount) == name, f"the name field to read {name!r}")
+        # Pressed as a screen reader does: the field keeps the focus.
+        app.press(BUTTON, "Salvează")
 
     def test_completed_and_stopped_sessions_are_listed(self):
         app = self.app
         self.choose_45_seconds()
         app.press(BUTTON, PLAY)
-        app.find(ANY_ROLE, "Sesiune completă. 1 repetare de 45s finalizată.", timeout=120)
+        app.find(ANY_ROLE, "Sesiune completă. 1 repetare de 45 s finalizată.", timeout=120)
         app.press(BUTTON, "Înapoi")
 
         app.press(BUTTON, PLAY)
@@ -85,31 +118,28 @@ class JournalTest(AppTestCase):
         app.find(ANY_ROLE, "Cea mai lungă serie: 1 zi")
         app.screenshot("journal")
 
-        # Exported through the file chooser, which offers today's file in the documents folder.
+        # Exported through the file chooser, which offers today's file in the documents folder;
+        # the user types a name of their own, without ".csv", in the app's own window.
         docs = os.path.join(self.dirs.home, "Documents")
         os.makedirs(docs, exist_ok=True)
-        csv_path = os.path.join(docs, f"jurnal-vestrana-{datetime.date.today().isoformat()}.csv")
-        app.press(BUTTON, "Exportă CSV")
-        # Qt 6.4's own chooser (no portal under the test display), in Romanian.
-        app.find((pyatspi.ROLE_DIALOG,), "Exportă jurnalul")
-        app.find(BUTTON, "Anulează")
-
-        def name_field():
-            app.root.clear_cache()
-            return [n for n in _reachable_nodes(app.root) if n.getRole() == pyatspi.ROLE_TEXT
-                    and n.getState().contains(pyatspi.STATE_SHOWING)] or None
-        field = wait_until(name_field, "the chooser's file name field")[0]
-        text = field.queryText()
-        self.assertEqual(text.getText(0, text.characterCount), os.path.basename(csv_path))
-        # Its buttons answer a screen reader's press; the page beneath is out of reach meanwhile.
-        app.expect_absent(BUTTON, "Exportă CSV")
-        app.press(BUTTON, "Salvează")
+        suggested = f"jurnal-vestrana-{datetime.date.today().isoformat()}.csv"
+        csv_path = os.path.join(docs, "jurnalul-meu.csv")
+        self.export_as("jurnalul-meu", suggested)
         app.find(ANY_ROLE, "Jurnalul a fost salvat în " + csv_path, timeout=20)
         with open(csv_path, encoding="utf-8", newline="") as f:
             rows = list(csv.reader(f))
         self.assertEqual(len(rows), 3, rows)
         self.assertEqual(rows[0][-1], "outcome")
         self.assertEqual(sorted(r[-1] for r in rows[1:]), ["completed", "stopped"], rows)
+
+        # Over a file that is there: replaced only once the user says so.
+        with open(csv_path, "w", encoding="utf-8") as f:
+            f.write("vechi\n")
+        self.export_as("jurnalul-meu.csv", suggested)
+        app.find(ANY_ROLE, "Fișierul „jurnalul-meu.csv” există deja în " + docs
+                 + ". Conținutul lui va fi înlocuit cu jurnalul.")
+        app.press(BUTTON, "Înlocuiește")
+        wait_until(lambda: open(csv_path, encoding="utf-8").read().startswith("id,"), "the file replaced")
 
         app.stop()
         check = subprocess.run(["sqlite3", self.journal_file, "PRAGMA integrity_check"], capture_output=True,

@@ -62,7 +62,7 @@ class PlaybackTest(AppTestCase):
     def test_one_repetition_plays_through_to_completion(self):
         app = self.app
         app.press(BUTTON, "Durata curentă: 1 min. Apasă pentru a schimba.")
-        app.press(RADIO, "45 sec")
+        app.press(RADIO, "45 s")
         app.press(BUTTON, "FORMULĂ SPECIALĂ: +. Apasă pentru a schimba.")
         app.press(RADIO, FORMULA4)
         app.press(TOGGLE, switch("Gong", False))
@@ -80,7 +80,7 @@ class PlaybackTest(AppTestCase):
         app.screenshot("playback-formula")
 
         # 21 s formula, 45 s music, the gong and the thanksgiving formula.
-        app.find(ANY_ROLE, "Sesiune completă. 1 repetare de 45s finalizată.", timeout=150)
+        app.find(ANY_ROLE, "Sesiune completă. 1 repetare de 45 s finalizată.", timeout=150)
         app.screenshot("completion")
         # The desktop saw each step as its own track, titled by what played,
         # and a Seeked as each step started again from 0.

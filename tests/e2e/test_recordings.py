@@ -82,7 +82,7 @@ class RecordingsTest(AppTestCase):
         self.app.press(BUTTON, "Oprește")
         self.type_name(name)
         self.app.press(BUTTON, "Salvează")
-        return self.row_starting(f"{name}, 0:0")
+        return self.row_starting(f"{name}, ")
 
     def choose_from_menu(self, name, entry):
         """Opens a recording's options and picks an entry, as a screen reader reaches them."""
@@ -99,7 +99,7 @@ class RecordingsTest(AppTestCase):
 
     def select(self, name):
         """Chooses a recording by its name on the formula screen."""
-        self.app.press(RADIO, self.row_starting(f"{name}, 0:0").name)
+        self.app.press(RADIO, self.row_starting(f"{name}, ").name)
         self.back_home(name)
 
     def stored_preferences(self):
@@ -135,7 +135,7 @@ class RecordingsTest(AppTestCase):
         self.type_name("Formula de seara")
         app.press(BUTTON, "Salvează")
         app.expect_gone(HEADING, "Redenumește")
-        self.assertTrue(self.row_starting("Formula de seara, 0:0").getState().contains(pyatspi.STATE_CHECKED))
+        self.assertTrue(self.row_starting("Formula de seara, ").getState().contains(pyatspi.STATE_CHECKED))
         app.expect_absent(BUTTON, "Opțiuni pentru Formula mea")
         app.press(BUTTON, "Înapoi")
         self.back_home("Formula de seara")
@@ -143,8 +143,8 @@ class RecordingsTest(AppTestCase):
         # Deleting the selected recording falls back to music only and removes its file.
         app.press(BUTTON, FORMULA_TILE.format("Formula de seara"))
         self.choose_from_menu("Formula de seara", "Șterge")
-        app.find(HEADING, "Șterge înregistrarea?")
-        app.find(ANY_ROLE, "Ești sigur că vrei să ștergi \"Formula de seara\"? "
+        app.find(HEADING, "Ștergi înregistrarea?")
+        app.find(ANY_ROLE, "Înregistrarea „Formula de seara” va fi ștearsă. "
                            "Această acțiune nu poate fi anulată.")
         app.press(BUTTON, "Șterge")
         app.expect_checked(RADIO, MUSIC_ONLY, True)

@@ -290,6 +290,30 @@ class VestranaApp:
         return path
 
 
+def bus_name_pid(name):
+    """The process id of the owner of a name on the session bus, or None."""
+    done = subprocess.run(["dbus-send", "--session", "--print-reply=literal", "--dest=org.freedesktop.DBus",
+                           "/org/freedesktop/DBus", "org.freedesktop.DBus.GetConnectionUnixProcessID",
+                           f"string:{name}"], capture_output=True, text=True, timeout=10)
+    words = done.stdout.split()
+    return int(words[-1]) if done.returncode == 0 and words else None
+
+
+REMINDER_BUS_NAME = "ro.vestrana.Vestrana.Reminder"
+
+
+def stop_resident_reminder():
+    """Ends the resident reminder if one runs (as a logout would), by its process id."""
+    pid = bus_name_pid(REMINDER_BUS_NAME)
+    if pid is None:
+        return
+    try:
+        os.kill(pid, signal.SIGTERM)
+    except ProcessLookupError:
+        return
+    wait_until(lambda: bus_name_pid(REMINDER_BUS_NAME) is None, "the resident reminder to end")
+
+
 def mean_lightness(png_path):
     """Mean grey level of an image, 0.0 (black) to 1.0 (white)."""
     raw = subprocess.run(["/usr/bin/convert", png_path, "-colorspace", "Gray", "-depth", "8", "gray:-"],

@@ -66,7 +66,7 @@ class KeyboardSessionTest(AppTestCase):
 
         # Every control of the idle view is on the Tab path, top to bottom.
         order = self.tab_round()
-        self.assertEqual(order, ["Sunet", ABOUT, DURATION, "REPETĂRI: 1×. Apasă pentru a schimba.", FORMULA_TILE,
+        self.assertEqual(order, ["Memento", "Sunet", ABOUT, DURATION, "REPETĂRI: 1×. Apasă pentru a schimba.", FORMULA_TILE,
                                  switch("Gong", False), switch("Muzică de fundal", True),
                                  switch("Formulă de mulțumire", False), "Jurnal", PLAY])
 
@@ -94,7 +94,7 @@ class KeyboardSessionTest(AppTestCase):
         self.key("space")
         app.expect_checked(TOGGLE, switch("Gong", False), False)
 
-        # Play with Enter; Space pauses and resumes; Escape stops.
+        # Play with Enter; Space pauses and resumes; Escape asks, then stops.
         self.tab_to(PLAY)
         self.key("Return")
         app.find(BUTTON, "Oprește")
@@ -111,15 +111,19 @@ class KeyboardSessionTest(AppTestCase):
         app.expect_gone(HEADING, "Sesiunea este în desfășurare. O închei?")
         app.find(BUTTON, "Pauză")
         self.assertIsNone(app.process.poll(), "the app quit without asking")
-        # The question's closing transition can still hold the key focus for a moment.
+        # Escape asks the same question, with going on focused: Tab, then Enter, stops.
+        # The last question's closing transition can still hold the key focus for a moment.
         for attempt in range(3):
             self.key("Escape")
             try:
-                app.find(BUTTON, PLAY, timeout=3)
+                app.find(HEADING, "Sesiunea este în desfășurare. O închei?", timeout=3)
                 break
             except AssertionError:
                 if attempt == 2:
                     raise
+        self.key("Tab")
+        self.key("Return")
+        app.find(BUTTON, PLAY)
 
         # A whole session (one minute of music), then Escape acts as "Înapoi".
         self.tab_to(PLAY)

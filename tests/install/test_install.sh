@@ -14,6 +14,12 @@ module=$(find "$prefix" -name libvestrana_media.so -path '*/vestrana/*')
 if readelf -d "$prefix/bin/vestrana" | grep -E 'NEEDED.*(libav|Multimedia)'; then
     echo "the program links the audio libraries itself"; exit 1
 fi
+# The resident reminder waits all day: its own small program, without the window's libraries.
+reminder=$(dirname "$module")/vestrana-reminder
+[ -x "$reminder" ] || { echo "missing after install: the reminder program"; exit 1; }
+if readelf -d "$reminder" | grep -E 'NEEDED.*(Gui|Qml|Quick|Multimedia|libav)'; then
+    echo "the reminder program links the window's libraries"; exit 1
+fi
 for f in bin/vestrana share/applications/$id.desktop share/metainfo/$id.metainfo.xml \
          share/icons/hicolor/scalable/apps/$id.svg share/icons/hicolor/16x16/apps/$id.png \
          share/icons/hicolor/256x256/apps/$id.png; do

@@ -24,7 +24,7 @@ lintian --fail-on error,warning --display-level '>=warning' "$deb"
 echo "lintian: clean"
 
 contents=$(dpkg-deb -c "$deb" | awk '{ print $6 }' | sed 's#^\./#/#')
-for f in /usr/bin/vestrana /usr/lib/vestrana/libvestrana_media.so \
+for f in /usr/bin/vestrana /usr/lib/vestrana/libvestrana_media.so /usr/lib/vestrana/vestrana-reminder \
          /usr/share/applications/ro.vestrana.Vestrana.desktop /usr/share/metainfo/ro.vestrana.Vestrana.metainfo.xml \
          /usr/share/icons/hicolor/scalable/apps/ro.vestrana.Vestrana.svg \
          /usr/share/icons/hicolor/256x256/apps/ro.vestrana.Vestrana.png \

@@ -7,7 +7,9 @@ import VestranaTest
 // The file chooser Qt draws itself where the desktop offers none (as here)
 // speaks Romanian, its accept button says what it does, and it fills the
 // window as the app's sheets do (a screen reader measures its controls from
-// its corner).
+// its corner). In a phone's window and the app's own, a name typed into it
+// is where the journal is saved, and a file already there is replaced only
+// when the user says so.
 TestCase {
     id: testCase
     name: "FileChooser"
@@ -24,6 +26,19 @@ TestCase {
             width: testCase.width
             height: testCase.height
             initialItem: Item {}
+        }
+    }
+
+    Component {
+        id: appWindow
+        ApplicationWindow {
+            property alias stack: pages
+            visible: true
+            StackView {
+                id: pages
+                anchors.fill: parent
+                initialItem: Item {}
+            }
         }
     }
 
@@ -98,5 +113,104 @@ TestCase {
         fillsTheWindow(data.shown[0])
         dialog.close()
         tryVerify(() => shownTexts().indexOf("Anulează") < 0)
+    }
+
+    // The visible items under root that pass test.
+    function shownItems(root, test) {
+        const found = []
+        const walk = (node) => {
+            for (let i = 0; node && node.children && i < node.children.length; ++i) {
+                const child = node.children[i]
+                if (!child.visible)
+                    continue
+                if (test(child))
+                    found.push(child)
+                walk(child)
+            }
+        }
+        walk(root)
+        return found
+    }
+
+    function insideWindow(window, item) {
+        const r = item.mapToItem(null, 0, 0, item.width, item.height)
+        return r.x >= 0 && r.y >= 0 && r.x + r.width <= window.width + 0.5 && r.y + r.height <= window.height + 0.5
+    }
+
+    function test_typedNameIsSaved_data() {
+        const rows = []
+        for (const [w, h] of [[360, 720], [420, 820]]) {
+            rows.push({ tag: "a new file at " + w + "×" + h, w: w, h: h, name: "nou-" + w, existing: false })
+            rows.push({ tag: "a new file, saved from the keyboard, at " + w + "×" + h, w: w, h: h, name: "taste-" + w,
+                        existing: false, keys: true })
+            rows.push({ tag: "over a file, replaced, at " + w + "×" + h, w: w, h: h, name: "peste-" + w,
+                        existing: true, answer: "confirmButton" })
+            rows.push({ tag: "over a file, kept, at " + w + "×" + h, w: w, h: h, name: "pastrat-" + w,
+                        existing: true, answer: "cancelButton" })
+        }
+        return rows
+    }
+
+    function test_typedNameIsSaved(data) {
+        JournalRig.reset()
+        JournalRig.add("2026-12-16T07:00", "completed", 240, 4, 4, "Autobinecuvântare")
+        // Typed without its extension: the file gets it.
+        const target = JournalRig.fileUrl(data.name + ".csv")
+        if (data.existing)
+            verify(JournalRig.writeFile(target, "earlier\n"))
+
+        const window = createTemporaryObject(appWindow, testCase, { width: data.w, height: data.h })
+        tryCompare(window, "width", data.w)
+        window.requestActivate()
+        tryVerify(() => window.active)
+        const screen = window.stack.push(journalScreen, {}, StackView.Immediate)
+        waitForRendering(window.contentItem)
+        const dialog = findChild(screen, "exportDialog")
+        dialog.currentFolder = JournalRig.fileUrl("")
+        dialog.open()
+
+        const overlay = screen.Overlay.overlay
+        const field = () => shownItems(overlay, (i) => i.objectName === "fileNameTextField")[0]
+        tryVerify(() => field() !== undefined, 5000, "the name field is shown")
+        const save = () => shownItems(overlay, (i) => i.text === "Salvează" && i.clicked !== undefined)[0]
+        verify(save() !== undefined, "a Salvează button")
+        // Once laid out for the window (the field shows only when saving).
+        tryVerify(() => field().width >= 150, 5000, "the name field has room for a name")
+        verify(insideWindow(window, save()), "Salvează inside the window")
+        verify(insideWindow(window, field()), "the name field inside the window")
+
+        mouseClick(field())
+        tryVerify(() => field().activeFocus)
+        field().selectAll()
+        KeyDriver.type(data.name)
+        compare(field().text, data.name)
+        if (data.keys) {
+            // Tab leaves the field for the filter, then the buttons.
+            for (let i = 0; i < 8 && !save().activeFocus; ++i)
+                KeyDriver.click(Qt.Key_Tab)
+            verify(save().activeFocus, "Tab reaches Salvează")
+            KeyDriver.click(Qt.Key_Space)
+        } else {
+            mouseClick(save())
+        }
+
+        if (data.existing) {
+            const ask = findChild(screen, "replaceFileDialog")
+            tryCompare(ask, "opened", true)
+            verify(findChild(ask, "dialogText").text.indexOf("„" + data.name + ".csv”") >= 0)
+            mouseClick(findChild(ask, data.answer))
+            tryCompare(ask, "visible", false)
+        }
+        if (data.answer === "cancelButton") {
+            // Back in the chooser to pick another name; the file as it was.
+            tryVerify(() => field() !== undefined, 5000, "the chooser again")
+            compare(JournalRig.readFile(target), "earlier\n")
+            compare(findChild(screen, "exportStatus").visible, false)
+            dialog.close()
+            return
+        }
+        tryVerify(() => findChild(screen, "exportStatus").visible)
+        compare(findChild(screen, "exportStatus").text, "Jurnalul a fost salvat în " + target.toString().replace("file://", ""))
+        verify(JournalRig.readFile(target).startsWith("id,start_local,start_utc"), JournalRig.readFile(target))
     }
 }

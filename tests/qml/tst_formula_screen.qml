@@ -27,6 +27,11 @@ TestCase {
         FormulaSelectionScreen {}
     }
 
+    Component {
+        id: opener
+        ZenPressable { objectName: "opener"; width: 100; height: 48; text: "Formulă" }
+    }
+
     property StackView stack: null
     property var screen: null
 
@@ -170,18 +175,69 @@ TestCase {
         tryCompare(stack, "depth", 1)
     }
 
-    function test_eitherSegmentSwitchesTheGender_data() {
+    // Opened from the keyboard, the page puts the focus on the chosen row: the
+    // arrows and Enter choose at once. Opened by a click, the page holds it.
+    function test_openedFromTheKeyboardFocusesTheChoice_data() {
         return [
-            { tag: "selected segment", segment: "maleSegment" },
-            { tag: "other segment", segment: "femaleSegment" },
+            { tag: "third formula", at: 2 },
+            { tag: "music only", at: -1 },
         ]
     }
 
-    function test_eitherSegmentSwitchesTheGender(data) {
+    function test_openedFromTheKeyboardFocusesTheChoice(data) {
+        verify(screen.activeFocus) // opened with nothing focused, as after a click
+        const ids = rows().map((r) => r.formulaId)
+        const chosen = data.at < 0 ? "" : ids[data.at]
+        const next = ids[data.at + 1]
+        stack.pop(StackView.Immediate)
+        if (chosen)
+            SessionConfigNotifier.updateFormula(chosen)
+        createTemporaryObject(opener, stack.currentItem).forceActiveFocus(Qt.TabFocusReason)
+        screen = stack.push(formulaScreen, {}, StackView.Immediate)
+        const focused = () => testCase.Window.activeFocusItem
+        tryVerify(() => focused() && focused().selected)
+        compare(focused().formulaId || "", chosen)
+        keyClick(Qt.Key_Down)
+        compare(focused().formulaId, next)
+        keyClick(Qt.Key_Return)
+        compare(SessionConfigNotifier.state.formulaId, next)
+        tryCompare(stack, "depth", 1)
+    }
+
+    // Switching the gender adds or removes rows above the segments: the
+    // focused segment is kept in view.
+    function test_genderSwitchKeepsTheFocusInView() {
         revealGender()
-        mouseClick(findChild(screen, data.segment))
+        const list = findChild(screen, "formulaList")
+        const inView = () => {
+            const f = testCase.Window.activeFocusItem
+            const top = f.mapToItem(list, 0, 0).y
+            return top >= 0 && top + f.height <= list.height
+        }
+        keyClick(Qt.Key_Right) // a woman is offered one formula more
         compare(SessionConfigNotifier.state.isMale, false)
-        compare(rows().length, 8)
+        tryCompare(rows(), "length", 8)
+        tryVerify(inView)
+        keyClick(Qt.Key_Left)
+        tryCompare(rows(), "length", 7)
+        tryVerify(inView)
+    }
+
+    // A tap chooses the segment tapped: the chosen one stays chosen.
+    function test_tappedSegmentIsChosen_data() {
+        return [
+            { tag: "chosen segment", segment: "maleSegment", male: true, rows: 7 },
+            { tag: "other segment", segment: "femaleSegment", male: false, rows: 8 },
+        ]
+    }
+
+    function test_tappedSegmentIsChosen(data) {
+        revealGender()
+        for (let i = 0; i < 2; ++i) {
+            mouseClick(findChild(screen, data.segment))
+            compare(SessionConfigNotifier.state.isMale, data.male, "tap " + (i + 1))
+        }
+        tryCompare(rows(), "length", data.rows)
         compare(stack.depth, 2) // the gender switch keeps the screen open
     }
 
@@ -222,7 +278,7 @@ TestCase {
         SessionConfigNotifier.toggleGender()
         SessionConfigNotifier.updateFormula("formula6")
         revealGender()
-        mouseClick(findChild(screen, "femaleSegment"))
+        mouseClick(findChild(screen, "maleSegment"))
         compare(SessionConfigNotifier.state.isMale, true)
         compare(SessionConfigNotifier.state.formulaId, "formula6")
         tryCompare(rows(), "length", 7) // the woman's rows are gone

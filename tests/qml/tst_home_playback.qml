@@ -274,8 +274,9 @@ TestCase {
         tryVerify(() => line.visible)
         const pause = item("pauseButton")
         compare(pause.Accessible.name, "Continuă")
-        compare(line.text, "Sunetul nu poate fi redat. Apasă Continuă pentru a reîncerca.")
-        compare(line.Accessible.name, line.text)
+        // On screen the line names the button by what it shows; to a screen reader, by its name.
+        compare(line.text, "Sunetul nu poate fi redat. Apasă butonul ▶ pentru a reîncerca.")
+        compare(line.Accessible.name, "Sunetul nu poate fi redat. Apasă Continuă pentru a reîncerca.")
         compare(line.Accessible.role, Accessible.AlertMessage)
         waitForRendering(stack)
         tryVerify(() => line.mapToItem(null, 0, 0).y >= pause.mapToItem(null, 0, pause.height).y
@@ -324,7 +325,8 @@ TestCase {
         verify(phaseIs(PlaybackPhase.Idle))
         tryVerify(() => line.visible)
         verify(item("idleView").visible)
-        compare(line.text, "Sunetul nu poate fi redat. Apasă Pornește binecuvântarea pentru a reîncerca.")
+        compare(line.text, "Sunetul nu poate fi redat. Apasă butonul ▶ pentru a reîncerca.")
+        compare(line.Accessible.name, "Sunetul nu poate fi redat. Apasă Pornește binecuvântarea pentru a reîncerca.")
         compare(item("playButton").Accessible.name, "Pornește binecuvântarea")
 
         // Using the set-up again clears the line; a failing play brings it back.
@@ -347,7 +349,7 @@ TestCase {
     function test_completionBackReturnsToIdle() {
         PlaybackDriver.publish(PlaybackPhase.Complete, 0, 90000000, 3, 3, false)
         const view = item("sessionComplete")
-        compare(findChild(view, "completeSummary").text, "3 repetări × 1:30")
+        compare(findChild(view, "completeSummary").text, "3 repetări × 1 min 30 s")
         waitForRendering(stack)
         mouseClick(findChild(view, "backButton"))
         tryVerify(() => item("idleView").visible)
@@ -378,11 +380,34 @@ TestCase {
         tryVerify(() => phaseIs(PlaybackPhase.Idle))
         tryVerify(() => testCase.Window.activeFocusItem === item("playButton"))
 
-        // Enter presses what has the focus; Escape stops.
+        // Enter presses what has the focus; Escape asks before it stops, as
+        // closing the window does, with going on as the focused answer.
         keyClick(Qt.Key_Return)
         tryVerify(() => phaseIs(PlaybackPhase.Music) && PlaybackStateHolder.state.isPlaying)
         keyClick(Qt.Key_Escape)
+        const ask = item("stopSessionDialog")
+        tryCompare(ask, "opened", true)
+        compare(ask.title, "Sesiunea este în desfășurare. O închei?")
+        compare([findChild(ask, "cancelButton").text, findChild(ask, "confirmButton").text],
+                ["Continuă sesiunea", "Oprește"])
+        tryVerify(() => findChild(ask, "cancelButton").activeFocus)
+        keyClick(Qt.Key_Return)
+        tryCompare(ask, "visible", false)
+        EventLoop.settle()
+        verify(phaseIs(PlaybackPhase.Music) && PlaybackStateHolder.state.isPlaying)
+        keyClick(Qt.Key_Escape)
+        tryCompare(ask, "opened", true)
+        keyClick(Qt.Key_Escape) // Escape in the question keeps the session too
+        tryCompare(ask, "visible", false)
+        verify(phaseIs(PlaybackPhase.Music))
+        keyClick(Qt.Key_Escape)
+        tryCompare(ask, "opened", true)
+        tryVerify(() => findChild(ask, "cancelButton").activeFocus)
+        keyClick(Qt.Key_Tab)
+        verify(findChild(ask, "confirmButton").activeFocus)
+        keyClick(Qt.Key_Return)
         tryVerify(() => phaseIs(PlaybackPhase.Idle))
+        tryCompare(ask, "visible", false)
 
         // In the completion view Escape goes back.
         PlaybackDriver.publish(PlaybackPhase.Complete, 0, 60000000, 1, 1, false)
@@ -422,10 +447,13 @@ TestCase {
         EventLoop.settle() // a stop is published a turn later
         verify(phaseIs(PlaybackPhase.Music))
         verify(PlaybackStateHolder.state.isPlaying)
-        // During the thanksgiving formula the keyboard stops, as the button does.
+        // During the thanksgiving formula Escape offers the stop too, asking first as in every step.
         publish(PlaybackPhase.ThanksgivingFormula, true)
         tryCompare(home.StackView, "status", StackView.Active)
         keyClick(Qt.Key_Escape)
+        const ask = item("stopSessionDialog")
+        tryCompare(ask, "opened", true)
+        mouseClick(findChild(ask, "confirmButton"))
         tryVerify(() => phaseIs(PlaybackPhase.Idle))
     }
 }

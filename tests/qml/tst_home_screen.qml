@@ -125,7 +125,7 @@ TestCase {
 
     function test_repetitionCellUpdatesTheConfiguration() {
         const sheet = openSheet("repetitionsTile", "repetitionsSheet")
-        compare(sheet.title, "Repetări")
+        compare(sheet.title, "Alege repetările")
         const cells = H.findAll(sheet.contentItem, "repetitionCell")
         compare(cells[0].Accessible.name, "1")
         verify(cells[0].Accessible.checked)
@@ -185,6 +185,7 @@ TestCase {
             { tag: "duration", opener: "timeDisplay", sheet: "durationSheet" },
             { tag: "repetitions", opener: "repetitionsTile", sheet: "repetitionsSheet" },
             { tag: "sound", opener: "soundButton", sheet: "soundSheet" },
+            { tag: "reminder", opener: "reminderButton", sheet: "reminderSheet" },
         ]
     }
 
@@ -238,6 +239,38 @@ TestCase {
         }
     }
 
+    // Opened from the keyboard, a sheet puts the focus on its chosen option:
+    // an arrow and Enter choose at once. Opened by a click, no option takes it.
+    function test_sheetOpenedFromTheKeyboardFocusesTheChoice_data() {
+        return [
+            { tag: "duration", opener: "timeDisplay", sheet: "durationSheet", option: "durationChip",
+              chosen: "1 min", next: "1 min 30 s", read: () => SessionConfigNotifier.state.cycleDurationUs / 1000000,
+              value: 90 },
+            { tag: "repetitions", opener: "repetitionsTile", sheet: "repetitionsSheet", option: "repetitionCell",
+              chosen: "1", next: "2", read: () => SessionConfigNotifier.state.repetitions, value: 2 },
+        ]
+    }
+
+    function test_sheetOpenedFromTheKeyboardFocusesTheChoice(data) {
+        const sheet = openSheet(data.opener, data.sheet)
+        const options = () => H.findAll(sheet.contentItem, data.option)
+        EventLoop.settle()
+        verify(!options().some((o) => o.activeFocus), "a click leaves the options alone")
+        keyClick(Qt.Key_Escape)
+        tryCompare(sheet, "visible", false)
+
+        item(data.opener).forceActiveFocus()
+        keyClick(Qt.Key_Return)
+        tryCompare(sheet, "opened", true)
+        tryVerify(() => options().some((o) => o.activeFocus))
+        compare(options().find((o) => o.activeFocus).Accessible.name, data.chosen)
+        keyClick(Qt.Key_Right)
+        compare(options().find((o) => o.activeFocus).Accessible.name, data.next)
+        keyClick(Qt.Key_Return)
+        compare(data.read(), data.value)
+        tryCompare(sheet, "visible", false)
+    }
+
     // The corner buttons answer a click, though the idle view's scroller spans the page under them.
     function test_cornerButtonsAnswerTheMouse() {
         mouseClick(item("soundButton"))
@@ -247,6 +280,22 @@ TestCase {
         mouseClick(item("aboutButton"))
         tryCompare(stack, "depth", 2)
         compare(stack.currentItem.objectName, "aboutScreen")
+    }
+
+    // The keyboard shortcuts are one visible button away too, on the About page.
+    function test_aboutOffersTheShortcuts() {
+        mouseClick(item("aboutButton"))
+        tryCompare(stack, "busy", false)
+        const about = stack.currentItem
+        const button = findChild(about, "shortcutsButton")
+        verify(button && button.visible)
+        compare(button.Accessible.name, "Scurtături de tastatură")
+        waitForRendering(about)
+        mouseClick(button)
+        const sheet = findChild(about, "shortcutsSheet")
+        verify(sheet)
+        tryCompare(sheet, "opened", true)
+        compare(sheet.title, "Scurtături de tastatură")
     }
 
     function test_formulaTileOpensTheFormulaScreen() {

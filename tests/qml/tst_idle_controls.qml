@@ -124,9 +124,9 @@ TestCase {
 
     function test_timeDisplayShowsTheConfiguredPreset_data() {
         return [
-            { tag: "45 s", seconds: 45, label: "45 sec" },
+            { tag: "45 s", seconds: 45, label: "45 s" },
             { tag: "60 s", seconds: 60, label: "1 min" },
-            { tag: "90 s", seconds: 90, label: "1 m 30 s" },
+            { tag: "90 s", seconds: 90, label: "1 min 30 s" },
             { tag: "180 s", seconds: 180, label: "3 min" },
         ]
     }

@@ -76,9 +76,9 @@ TestCase {
         waitForRendering(screen)
         const list = rows(screen)
         compare(list.length, 4)
-        compare(list[0].Accessible.name, "16 decembrie 2026, 15:02, Autobinecuvântare, 3 din 7 repetări, 4 min, oprită")
+        compare(list[0].Accessible.name, "16 decembrie 2026, 15:02, Autobinecuvântare, 3 din 7 repetări, 4 min 1 s, oprită")
         compare(list[1].Accessible.name, "16 decembrie 2026, 07:00, Autobinecuvântare, 4 din 4 repetări, 4 min, finalizată")
-        compare(list[2].Accessible.name, "15 decembrie 2026, 21:10, Doar muzică, 1 din 3 repetări, 2 min, întreruptă")
+        compare(list[2].Accessible.name, "15 decembrie 2026, 21:10, Doar muzică, 1 din 3 repetări, 2 min 5 s, întreruptă")
 
         // 14 and 16 completed, 15 only interrupted: the run is one day.
         compare(findChild(screen, "currentStreak").Accessible.name, "Serie curentă: 1 zi")
@@ -94,8 +94,10 @@ TestCase {
         verify(tomorrow.Accessible.ignored)
         const quiet = days.find((d) => d.Accessible.name.startsWith("13 decembrie 2026"))
         compare(quiet.Accessible.name, "13 decembrie 2026: 0 min")
-        verify(Qt.colorEqual(quiet.color, Theme.zen.surfaceVariant))
-        verify(!Qt.colorEqual(today.color, quiet.color))
+        // A day without practice is an outline; a practised one is filled.
+        verify(Qt.colorEqual(quiet.color, "transparent"))
+        verify(quiet.border.width > 0 && Qt.colorEqual(quiet.border.color, Theme.zen.outline))
+        verify(Qt.colorEqual(today.color, Theme.zen.heatMap[1]), today.color)
 
         // Each weekday's letter and name sit beside that weekday's row of days, Monday on top.
         const heatMap = findChild(screen, "heatMap")
@@ -126,10 +128,39 @@ TestCase {
 
         mouseClick(firstDelete())
         tryCompare(dialog, "opened", true)
-        verify(findChild(dialog, "dialogText").text.indexOf("15:02") >= 0)
+        compare(findChild(dialog, "dialogText").text,
+                "Sesiunea (16 decembrie 2026, 15:02, Autobinecuvântare, 3 din 7 repetări, 4 min 1 s, oprită) "
+                + "va fi ștearsă din jurnal. Această acțiune nu poate fi anulată.")
         mouseClick(findChild(dialog, "confirmButton"))
         tryCompare(Journal, "count", 3)
         tryVerify(() => rows(screen)[0].Accessible.name.indexOf("07:00") >= 0)
+    }
+
+    // The keyboard walks the controls above the sessions as well: one that
+    // takes the focus while the list is scrolled down is brought into view.
+    function test_focusedControlIsScrolledIntoView_data() {
+        return [
+            { tag: "export", control: "exportButton" },
+            { tag: "journal switch", control: "toggleRow" },
+        ]
+    }
+
+    function test_focusedControlIsScrolledIntoView(data) {
+        seed()
+        for (let day = 1; day <= 9; ++day)
+            JournalRig.add("2026-12-0" + day + "T08:00", "completed", 60, 1, 1, "Autobinecuvântare")
+        const screen = openJournal()
+        const list = findChild(screen, "journalList")
+        list.positionViewAtEnd()
+        waitForRendering(screen)
+        const control = findChild(screen, data.control)
+        const inView = () => {
+            const top = control.mapToItem(list, 0, 0).y
+            return top >= 0 && top + control.height <= list.height
+        }
+        verify(!inView(), "scrolled past it")
+        control.forceActiveFocus(Qt.TabFocusReason)
+        tryVerify(inView)
     }
 
     function test_clearAllAsksFirstAndLeavesTheCalmLine() {
@@ -154,15 +185,36 @@ TestCase {
         compare(Journal.enabled, true)
     }
 
-    // The dialog is the desktop's; here its answer is given by hand.
-    function test_exportWritesTheChosenFile() {
+    // The dialog's answer is given by hand, as each kind of chooser gives it:
+    // the desktop's a file:// address, Qt's own a plain path.
+    function test_exportWritesTheChosenFile_data() {
+        const folder = JournalRig.fileUrl("").toString().replace("file://", "")
+        return [
+            { tag: "address", answer: JournalRig.fileUrl("export.csv"), written: "export.csv" },
+            { tag: "plain path", answer: folder + "/typed.csv", written: "typed.csv" },
+            { tag: "plain path without .csv", answer: folder + "/typed-bare", written: "typed-bare.csv" },
+            { tag: "a dot of its own, without .csv", answer: folder + "/jurnal.2026", written: "jurnal.2026.csv" },
+            { tag: "upper-case extension kept", answer: folder + "/LOUD.CSV", written: "LOUD.CSV" },
+            { tag: "a name with no folder", answer: "typed.csv", written: "" },
+            { tag: "a folder", answer: folder + "/", written: "" },
+            { tag: "not a local file", answer: "https://example.org/j.csv", written: "" },
+        ]
+    }
+
+    function test_exportWritesTheChosenFile(data) {
         seed()
         const screen = openJournal()
         const dialog = findChild(screen, "exportDialog")
-        const target = JournalRig.fileUrl("export.csv")
-        dialog.selectedFile = target
+        dialog.selectedFile = data.answer
         dialog.accepted()
-        tryVerify(() => findChild(screen, "exportStatus").visible)
+        const status = findChild(screen, "exportStatus")
+        tryVerify(() => status.visible)
+        if (data.written === "") {
+            compare(status.text, "Exportul nu a reușit: locul ales nu este un fișier local.")
+            return
+        }
+        const target = JournalRig.fileUrl(data.written)
+        compare(status.text, "Jurnalul a fost salvat în " + target.toString().replace("file://", ""))
         const lines = JournalRig.readFile(target).trim().split("\r\n")
         compare(lines.length, 5)
         verify(lines[0].startsWith("id,start_local,start_utc"))

@@ -96,6 +96,12 @@ TestCase {
     // names of the controls that must be on screen without scrolling }.
     readonly property var screens: ({
         "home": () => ({ root: window.contentItem, fixed: ["playButton"] }),
+        // What scrolls passes below the corner buttons, never under them.
+        "home, scrolled to its end": () => {
+            const scroller = findChild(home(), "idleScroller")
+            scroller.contentY = Math.max(0, scroller.contentHeight - scroller.height)
+            return { root: window.contentItem, fixed: ["playButton"] }
+        },
         "playback, formula": () => {
             playing(PlaybackPhase.Formula)
             return { root: window.contentItem, fixed: ["pauseButton", "stopButton"] }
@@ -167,6 +173,16 @@ TestCase {
             tryCompare(sheet, "view", "naming")
             return { root: popupItem(sheet), fixed: [] }
         },
+        "recording menu": () => {
+            const screen = formulaScreen()
+            const tile = H.findAll(screen, "recordingTile")[0]
+            const list = findChild(screen, "formulaList")
+            list.contentY = Math.max(0, Math.min(tile.mapToItem(list.contentItem, 0, 0).y,
+                                                 list.contentHeight - list.height))
+            waitForRendering(screen)
+            mouseClick(findChild(tile, "recordingMenuButton"))
+            return { root: popupItem(opened(tile, "recordingMenu")), fixed: [] }
+        },
         "rename dialog": () => {
             const screen = formulaScreen()
             const dialog = findChild(screen, "renameDialog")
@@ -192,6 +208,67 @@ TestCase {
             return { root: popupItem(opened(screen, "clearJournalDialog")), fixed: [] }
         }
     })
+
+    function showWindow(w, h) {
+        window = appWindow.createObject(testCase, { width: w, height: h })
+        verify(window)
+        window.show()
+        tryCompare(window, "width", w)
+        tryCompare(window, "height", h)
+        waitForRendering(window.contentItem)
+    }
+
+    // On a desktop's window every page keeps its content in the column of
+    // the middle that home uses; the journal's scroll bar runs along the
+    // window's edge, as the other pages' do.
+    function test_desktopColumn_data() {
+        return [
+            { tag: "home", open: () => home(), view: "idleScroller" },
+            { tag: "journal", open: () => { seedJournal(); return push(() => home()._showJournal()) },
+              view: "journalList" },
+            { tag: "about", open: () => push(() => home()._push("AboutScreen.qml")), view: "aboutText" },
+            { tag: "formula selection", open: () => formulaScreen(), view: "formulaList" },
+        ]
+    }
+
+    function test_desktopColumn(data) {
+        showWindow(1280, 800)
+        const view = findChild(data.open(), data.view)
+        verify(view, data.view)
+        const column = { x: (window.width - 600) / 2, y: -1e6, width: 600, height: 2e6 }
+        const found = L.collect(view)
+        const outside = found.texts.concat(found.targets)
+            .map((e) => ({ item: e.item, rect: e.item.mapToItem(null, 0, 0, e.item.width, e.item.height) }))
+            .filter((e) => !L.contains(column, e.rect))
+            .map((e) => L.describe(e.item) + " " + L.fmt(e.rect))
+        verify(found.texts.length > 0, "texts in " + data.view)
+        verify(outside.length === 0, "outside the middle column " + L.fmt(column) + ":\n" + outside.join("\n"))
+        const bars = Array.from(view.parent.children).concat(Array.from(view.children))
+            .filter((c) => L.isScrollBar(c) && c.orientation === Qt.Vertical)
+        compare(bars.length, 1, "one vertical scroll bar")
+        const bar = bars[0].mapToItem(null, 0, 0, bars[0].width, bars[0].height)
+        verify(Math.abs(bar.x + bar.width - window.width) <= 1, "scroll bar at the window's edge: " + L.fmt(bar))
+    }
+
+    // The two streak cards side by side are equally tall, and the three
+    // totals put their figures under their labels all alike or not at all.
+    function test_journalCards_data() {
+        return sizes.concat([[1280, 800]]).map((s) => ({ tag: s[0] + "×" + s[1], w: s[0], h: s[1] }))
+    }
+
+    function test_journalCards(data) {
+        showWindow(data.w, data.h)
+        seedJournal()
+        const journal = push(() => home()._showJournal())
+        const current = findChild(journal, "currentStreak"), longest = findChild(journal, "longestStreak")
+        compare(current.height, longest.height)
+        verify(current.height >= Math.max(current.implicitHeight, longest.implicitHeight))
+        const lines = ["weekTotals", "monthTotals", "allTimeTotals"].map((name) => findChild(journal, name))
+        const stacked = lines.map((line) => line.stacked)
+        verify(stacked.every((s) => s === stacked[0]), "stacked alike: " + JSON.stringify(stacked))
+        const found = L.problems(window, journal, [])
+        verify(found.length === 0, "\n" + found.join("\n"))
+    }
 
     function test_screen_data() {
         const rows = []

@@ -68,21 +68,39 @@ TestCase {
 
     function test_durationChipsMarkTheSelectedPreset_data() {
         return [
-            { tag: "45 s", seconds: 45, selected: "45 sec" },
-            { tag: "90 s", seconds: 90, selected: "1 m 30 s" },
+            { tag: "45 s", seconds: 45, selected: "45 s" },
+            { tag: "90 s", seconds: 90, selected: "1 min 30 s" },
             { tag: "not a preset", seconds: 75, selected: "" },
         ]
     }
 
     function test_durationChipsMarkTheSelectedPreset(data) {
         const picker = createTemporaryObject(durationPicker, testCase, { selectedDurationUs: data.seconds * second })
-        compare(chips(picker).map((c) => c.Accessible.name), ["45 sec", "1 min", "1 m 30 s", "2 min", "3 min"])
+        compare(chips(picker).map((c) => c.Accessible.name), ["45 s", "1 min", "1 min 30 s", "2 min", "3 min"])
         compare(chips(picker).filter((c) => c.Accessible.checked).map((c) => c.Accessible.name),
                 data.selected ? [data.selected] : [])
         verify(chips(picker).every((c) => c.Accessible.role === Accessible.RadioButton))
         // One Tab stop: the selected chip, or the first without one.
         compare(chips(picker).filter((c) => c.activeFocusOnTab).map((c) => c.Accessible.name),
-                [data.selected || "45 sec"])
+                [data.selected || "45 s"])
+    }
+
+    // The focus mark shows on the chosen chip too, whose fill is the mark's own
+    // accent: a ring of the page's colour runs inside the accent ring.
+    function test_focusMarkShowsOnTheChosenChip() {
+        const picker = createTemporaryObject(durationPicker, testCase, { selectedDurationUs: 60 * second })
+        tryVerify(() => picker.implicitHeight > 0)
+        const chip = chips(picker).find((c) => c.isSelected)
+        const distance = (a, b) => Math.max(Math.abs(a.r - b.r), Math.abs(a.g - b.g), Math.abs(a.b - b.b))
+        const middle = Math.floor(chip.height / 2)
+        let image = grabImage(chip)
+        verify(distance(image.pixel(3, middle), Theme.zen.accent) < 0.02, "unfocused, the fill reaches the edge")
+        chip.forceActiveFocus(Qt.TabFocusReason)
+        waitForRendering(chip)
+        image = grabImage(chip)
+        verify(distance(image.pixel(0, middle), Theme.zen.accent) < 0.02, "the accent ring")
+        verify(distance(image.pixel(3, middle), Theme.zen.background) < 0.02, "the ring inside it")
+        verify(distance(Theme.zen.background, Theme.zen.accent) > 0.3)
     }
 
     function test_everyChipReportsItsDuration() {
@@ -184,8 +202,8 @@ TestCase {
         compare(spin.Accessible.role, Accessible.SpinBox)
         compare(spin.Accessible.name, "Repetări")
         compare([spin.minimumValue, spin.value, spin.maximumValue], [1, data.value, 49])
-        compare(dialog.title, "Alege repetările")
-        compare(dialog.header.text, "Alege repetările")
+        compare(dialog.title, "Alege alt număr de repetări")
+        compare(dialog.header.text, "Alege alt număr de repetări")
         compare(dialog.header.Accessible.role, Accessible.Heading)
         // Confirming without turning the wheel gives back the value it opened with.
         const confirm = findChild(dialog.footer, "confirmButton")
@@ -212,6 +230,25 @@ TestCase {
         compare(dialog.choice, 10)
         findChild(dialog.footer, "confirmButton").Accessible.pressAction()
         compare(reported(), [10])
+    }
+
+    // The wheel holds the focus as it opens; Enter takes the count shown, as "Confirmă" does.
+    function test_enterConfirmsTheWheel_data() {
+        return [
+            { tag: "Return", key: Qt.Key_Return },
+            { tag: "Enter", key: Qt.Key_Enter },
+        ]
+    }
+
+    function test_enterConfirmsTheWheel(data) {
+        const dialog = openCustom(4)
+        const wheel = findChild(dialog.contentItem, "repetitionsWheel")
+        tryVerify(() => wheel.activeFocus)
+        keyClick(Qt.Key_Down)
+        tryCompare(dialog, "choice", 5)
+        keyClick(data.key)
+        compare(reported(), [5])
+        tryCompare(dialog, "visible", false)
     }
 
     function test_cancelGivesNothing_data() {

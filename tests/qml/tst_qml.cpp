@@ -125,6 +125,17 @@ public:
         }
         QTest::sendKeyEvent(QTest::Click, window, Qt::Key(key), QString(), Qt::NoModifier);
     }
+    // Types text (plain ASCII) into the focused window, a key at a time.
+    Q_INVOKABLE void type(const QString &text)
+    {
+        QWindow *window = QGuiApplication::focusWindow();
+        if (!window) {
+            qWarning("KeyDriver: no focused window");
+            return;
+        }
+        for (const QChar c : text)
+            QTest::keyClick(window, c.toLatin1());
+    }
 };
 
 // Lets a test tell that something did not happen without waiting on time:
@@ -307,6 +318,11 @@ public:
     }
     Q_INVOKABLE void flush() { journal->flush(); }
     Q_INVOKABLE QUrl fileUrl(const QString &name) const { return QUrl::fromLocalFile(folder.filePath(name)); }
+    Q_INVOKABLE bool writeFile(const QUrl &url, const QString &text) const
+    {
+        QFile f(url.toLocalFile());
+        return f.open(QIODevice::WriteOnly) && f.write(text.toUtf8()) == text.toUtf8().size();
+    }
     Q_INVOKABLE QString readFile(const QUrl &url) const
     {
         QFile f(url.toLocalFile());
@@ -375,6 +391,9 @@ public slots:
         auto *journalRig = new JournalRig(store, engine);
         container->overrideWithValue(journalProvider, journalRig->journal);
         container->attach(engine);
+        // The screens follow the player, as the app's wiring has them do.
+        QObject::connect(handler, &BlessingAudioHandler::playbackStateStream, container->read(playbackStateProvider),
+                         &PlaybackStateHolder::publish);
     }
 };
 

@@ -153,7 +153,7 @@ TestCase {
         compare(dialog.view, "ready")
         compare(dialog.title, "Înregistrare nouă")
         const texts = H.findAll(part("readyView"), "").filter((t) => t.text !== undefined).map((t) => t.text)
-        verify(texts.indexOf("Înregistrează propria formulă de binecuvântare (maxim 1:00).") >= 0, texts)
+        verify(texts.indexOf("Înregistrează propria formulă de binecuvântare (maxim 1 min).") >= 0, texts)
         compare(button("cancelButton").Accessible.name, "Anulează")
         compare(button("startButton").Accessible.name, "Începe")
         compare(dialog.closePolicy, Popup.NoAutoClose)
@@ -290,6 +290,10 @@ TestCase {
             { tag: "ready", stage: "ready" },
             { tag: "recording", stage: "recorder" },
             { tag: "naming", stage: "naming" },
+            // Escape closes the sheet as its cancel button does, the name field focused too.
+            { tag: "ready, Escape", stage: "ready", escape: true },
+            { tag: "recording, Escape", stage: "recorder", escape: true },
+            { tag: "naming, Escape", stage: "naming", escape: true },
         ]
     }
 
@@ -302,7 +306,13 @@ TestCase {
             if (data.stage === "naming")
                 stopTake(0)
         }
-        press(data.stage === "naming" ? "namingCancelButton" : "cancelButton")
+        if (data.escape) {
+            if (data.stage === "naming")
+                tryVerify(() => part("nameField").activeFocus)
+            keyClick(Qt.Key_Escape)
+        } else {
+            press(data.stage === "naming" ? "namingCancelButton" : "cancelButton")
+        }
         tryVerify(() => !dialog.visible)
         compare(RecordingSessionNotifier.state.status, RecordingSessionStatus.Idle)
         compare(RecordingsNotifier.recordings.length, 0)

@@ -82,9 +82,9 @@ TestCase {
 
     function test_tileLabels_data() {
         return [
-            { tag: "61 s", us: 61000000, selected: false, shown: "1:01", label: "Rugăciune, 1:01" },
-            { tag: "5 s selected", us: 5000000, selected: true, shown: "0:05", label: "Rugăciune, 0:05" },
-            { tag: "0.9 s", us: 900000, selected: false, shown: "0:00", label: "Rugăciune, 0:00" },
+            { tag: "61 s", us: 61000000, selected: false, shown: "1 min 1 s", label: "Rugăciune, 1 min 1 s" },
+            { tag: "5 s selected", us: 5000000, selected: true, shown: "5 s", label: "Rugăciune, 5 s" },
+            { tag: "0.9 s", us: 900000, selected: false, shown: "0 s", label: "Rugăciune, 0 s" },
         ]
     }
 
@@ -108,7 +108,7 @@ TestCase {
         })
         const text = findChild(tile, "recordingName")
         verify(text.truncated)
-        compare(findChild(tile, "recordingRow").Accessible.name, name + ", 0:05")
+        compare(findChild(tile, "recordingRow").Accessible.name, name + ", 5 s")
     }
 
     function test_tileReportsEachChoiceOnce_data() {
@@ -146,7 +146,7 @@ TestCase {
         openScreen()
         const empty = findChild(screen, "noRecordingsText")
         compare(empty.visible, data.emptyText)
-        compare(empty.text, "Nicio înregistrare. Apasă \"+ Nou\" pentru a înregistra o formulă.")
+        compare(empty.text, "Nicio înregistrare. Apasă „+ Nou” pentru a înregistra o formulă.")
         const button = findChild(screen, "newRecordingButton")
         compare(button.visible, data.newButton)
         compare(button.Accessible.name, "+ Nou")
@@ -230,9 +230,9 @@ TestCase {
         openMenuEntry(tiles()[0], "deleteEntry")
         const dialog = findChild(screen, "deleteDialog")
         tryVerify(() => dialog.opened)
-        compare(dialog.title, "Șterge înregistrarea?")
+        compare(dialog.title, "Ștergi înregistrarea?")
         compare(findChild(dialog.contentItem.parent, "dialogText").text,
-                "Ești sigur că vrei să ștergi \"Înregistrare 1\"? Această acțiune nu poate fi anulată.")
+                "Înregistrarea „Înregistrare 1” va fi ștearsă. Această acțiune nu poate fi anulată.")
         if (data.close === "escape")
             keyClick(Qt.Key_Escape)
         else

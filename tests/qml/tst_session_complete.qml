@@ -22,20 +22,20 @@ TestCase {
 
     function test_texts_data() {
         return [
-            { tag: "1 × 45 s", cycles: 1, seconds: 45, summary: "1 repetare × 45s",
-              label: "Sesiune completă. 1 repetare de 45s finalizată." },
-            { tag: "3 × 90 s", cycles: 3, seconds: 90, summary: "3 repetări × 1:30",
-              label: "Sesiune completă. 3 repetări de 1:30 finalizate." },
+            { tag: "1 × 45 s", cycles: 1, seconds: 45, summary: "1 repetare × 45 s",
+              label: "Sesiune completă. 1 repetare de 45 s finalizată." },
+            { tag: "3 × 90 s", cycles: 3, seconds: 90, summary: "3 repetări × 1 min 30 s",
+              label: "Sesiune completă. 3 repetări de 1 min 30 s finalizate." },
             { tag: "2 min", cycles: 2, seconds: 120, summary: "2 repetări × 2 min",
               label: "Sesiune completă. 2 repetări de 2 min finalizate." },
             { tag: "1 min", cycles: 1, seconds: 60, summary: "1 repetare × 1 min",
               label: "Sesiune completă. 1 repetare de 1 min finalizată." },
-            { tag: "1:05", cycles: 49, seconds: 65, summary: "49 de repetări × 1:05",
-              label: "Sesiune completă. 49 de repetări de 1:05 finalizate." },
+            { tag: "65 s", cycles: 49, seconds: 65, summary: "49 de repetări × 1 min 5 s",
+              label: "Sesiune completă. 49 de repetări de 1 min 5 s finalizate." },
             { tag: "21, with de", cycles: 21, seconds: 60, summary: "21 de repetări × 1 min",
               label: "Sesiune completă. 21 de repetări de 1 min finalizate." },
-            { tag: "part seconds dropped", cycles: 1, seconds: 59.9, summary: "1 repetare × 59s",
-              label: "Sesiune completă. 1 repetare de 59s finalizată." },
+            { tag: "part seconds dropped", cycles: 1, seconds: 59.9, summary: "1 repetare × 59 s",
+              label: "Sesiune completă. 1 repetare de 59 s finalizată." },
         ]
     }
 

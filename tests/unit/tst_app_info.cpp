@@ -32,7 +32,7 @@ private slots:
         QCOMPARE(AppInfo::shortenHome(path, home), expected);
     }
 
-    // The folders shown are the ones the preferences and recordings really use.
+    // The folders shown are the ones the preferences, recordings and journal really use.
     void foldersFollowTheEnvironment()
     {
         qputenv("HOME", "/home/ana");
@@ -41,6 +41,7 @@ private slots:
         QCoreApplication::setApplicationName(u"vestrana"_qs);
         QCOMPARE(AppInfo::preferencesFile(), u"~/.config/vestrana/preferences.json"_qs);
         QCOMPARE(AppInfo::recordingsFolder(), u"~/.local/share/vestrana/recordings/"_qs);
+        QCOMPARE(AppInfo::journalFile(), u"~/.local/share/vestrana/journal.sqlite"_qs);
     }
 
     // The app's own keyboard, where start-up loaded it, hides while a

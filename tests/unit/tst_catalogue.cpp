@@ -79,9 +79,9 @@ private slots:
         QStringList labels;
         for (const auto &p : durationPresets())
             labels << p.label;
-        QCOMPARE(labels, (QStringList{u"45 sec"_qs, u"1 min"_qs, u"1 m 30 s"_qs, u"2 min"_qs, u"3 min"_qs}));
+        QCOMPARE(labels, (QStringList{u"45 s"_qs, u"1 min"_qs, u"1 min 30 s"_qs, u"2 min"_qs, u"3 min"_qs}));
         CatalogueBridge bridge;
-        QCOMPARE(bridge.presetLabel(std::chrono::microseconds(90s).count()), u"1 m 30 s"_qs);
+        QCOMPARE(bridge.presetLabel(std::chrono::microseconds(90s).count()), u"1 min 30 s"_qs);
         // No preset matches: the display falls back to the 60 s label.
         QCOMPARE(bridge.presetLabel(std::chrono::microseconds(75s).count()), u"1 min"_qs);
         QCOMPARE(bridge.presetLabel(std::chrono::microseconds(60s).count() + 1), u"1 min"_qs);

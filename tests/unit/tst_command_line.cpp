@@ -38,6 +38,29 @@ private slots:
         QCOMPARE(got->text, answer == u"version"_qs ? versionText() : helpText());
     }
 
+    // The modes the reminder uses, found as whole options before "--" only.
+    void modeOptions_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("reminder");
+        QTest::addColumn<bool>("session");
+        QTest::newRow("none") << QStringList{u"vestrana"_qs} << false << false;
+        QTest::newRow("--reminder") << QStringList{u"vestrana"_qs, u"--reminder"_qs} << true << false;
+        QTest::newRow("--start-session after Qt's options")
+            << QStringList{u"vestrana"_qs, u"-platform"_qs, u"xcb"_qs, u"--start-session"_qs} << false << true;
+        QTest::newRow("after --") << QStringList{u"vestrana"_qs, u"--"_qs, u"--reminder"_qs} << false << false;
+        QTest::newRow("the program's own name") << QStringList{u"--reminder"_qs} << false << false;
+    }
+
+    void modeOptions()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, reminder);
+        QFETCH(bool, session);
+        QCOMPARE(wantsReminderMode(arguments), reminder);
+        QCOMPARE(wantsSessionStart(arguments), session);
+    }
+
     void versionIsTheProjects()
     {
         QVERIFY2(QRegularExpression(u"^vestrana \\d+\\.\\d+\\.\\d+\n$"_qs).match(versionText()).hasMatch(),
@@ -48,7 +71,9 @@ private slots:
     {
         const QString help = helpText();
         for (const auto &needle : {u"Utilizare: vestrana"_qs, u"Usage: vestrana"_qs, u"--help"_qs, u"-h,"_qs,
-                                   u"--version"_qs, u"afișează versiunea"_qs, u"show the version"_qs})
+                                   u"--version"_qs, u"afișează versiunea"_qs, u"show the version"_qs,
+                                   u"--start-session"_qs, u"--reminder"_qs, u"mementoul zilnic"_qs,
+                                   u"daily reminder"_qs})
             QVERIFY2(help.contains(needle), qPrintable(needle));
     }
 

@@ -87,10 +87,10 @@ private slots:
         QTest::addColumn<qint64>("lengthUs");
         QTest::addColumn<QString>("expected");
         QTest::newRow("one, a minute") << qint64(1) << qint64(60'000'000) << u"1 repetare × 1 min"_qs;
-        QTest::newRow("seven, a minute and a half") << qint64(7) << qint64(90'000'000) << u"7 repetări × 1:30"_qs;
-        QTest::newRow("under a minute") << qint64(3) << qint64(45'000'000) << u"3 repetări × 45s"_qs;
+        QTest::newRow("seven, a minute and a half") << qint64(7) << qint64(90'000'000) << u"7 repetări × 1 min 30 s"_qs;
+        QTest::newRow("under a minute") << qint64(3) << qint64(45'000'000) << u"3 repetări × 45 s"_qs;
         QTest::newRow("fraction dropped") << qint64(2) << qint64(120'999'999) << u"2 repetări × 2 min"_qs;
-        QTest::newRow("single-digit seconds") << qint64(49) << qint64(185'000'000) << u"49 de repetări × 3:05"_qs;
+        QTest::newRow("single-digit seconds") << qint64(49) << qint64(185'000'000) << u"49 de repetări × 3 min 5 s"_qs;
         QTest::newRow("twenty-one") << qint64(21) << qint64(60'000'000) << u"21 de repetări × 1 min"_qs;
     }
 
@@ -130,7 +130,7 @@ private slots:
         const QJsonObject got = desktop.received.constFirst();
         QCOMPARE(got.value(u"method"_qs).toString(), method);
         QCOMPARE(got.value(u"title"_qs).toString(), u"Sesiune completă"_qs);
-        QCOMPARE(got.value(u"body"_qs).toString(), u"7 repetări × 1:30"_qs);
+        QCOMPARE(got.value(u"body"_qs).toString(), u"7 repetări × 1 min 30 s"_qs);
         if (method == u"Notify"_qs) {
             QCOMPARE(got.value(u"app_icon"_qs).toString(), u"ro.vestrana.Vestrana"_qs);
             QCOMPARE(got.value(u"hints"_qs).toObject().value(u"desktop-entry"_qs).toString(), u"ro.vestrana.Vestrana"_qs);

@@ -31,13 +31,23 @@ QColor over(const QColor &colour, double alpha, const QColor &base)
                             mix(colour.blueF(), base.blueF()));
 }
 
-QColor role(const ZenTheme &theme, const char *name)
+// A role by name; "heatMap[2]" is an entry of a list of colours.
+QColor role(const ZenTheme &theme, const QByteArray &name)
 {
+    const qsizetype bracket = name.indexOf('[');
+    const QByteArray property = bracket < 0 ? name : name.left(bracket);
     const QMetaObject &meta = ZenTheme::staticMetaObject;
-    const int index = meta.indexOfProperty(name);
+    const int index = meta.indexOfProperty(property.constData());
     if (index < 0)
-        qFatal("no theme colour %s", name);
-    return meta.property(index).readOnGadget(&theme).value<QColor>();
+        qFatal("no theme colour %s", name.constData());
+    const QVariant value = meta.property(index).readOnGadget(&theme);
+    if (bracket < 0)
+        return value.value<QColor>();
+    const QVariantList list = value.toList();
+    const int at = name.mid(bracket + 1, name.size() - bracket - 2).toInt();
+    if (at < 0 || at >= list.size())
+        qFatal("no theme colour %s", name.constData());
+    return list.at(at).value<QColor>();
 }
 
 constexpr double kText = 4.5;
@@ -81,6 +91,8 @@ private slots:
             {"selected chip, segment, Confirmă, Înapoi", "onAccent", "accent", 0, kText},
             {"Șterge, recording clock and prompts", "error", "surface", 0, kText},
             {"+ Nou on its tinted pill", "accent", "background", 0.12, kText},
+            {"a completed session in the journal", "success", "surface", 0, kText},
+            {"the journal's warning line", "warning", "background", 0, kText},
             // Outlines, icons and marks.
             {"unselected radio ring", "textSecondary", "background", 0, kGraphic},
             {"unselected switch outline and knob", "textSecondary", "surface", 0, kGraphic},
@@ -89,6 +101,11 @@ private slots:
             {"stop button ring and icon", "textSecondary", "background", 0, kGraphic},
             {"switch knob, pause and check icons", "onAccent", "accent", 0, kGraphic},
             {"record button icon", "error", "surface", 0, kGraphic},
+            {"an empty day in the heat map", "outline", "background", 0, kGraphic},
+            {"a day of a few minutes in the heat map", "heatMap[0]", "background", 0, kGraphic},
+            {"a day of some practice in the heat map", "heatMap[1]", "background", 0, kGraphic},
+            {"a day of more practice in the heat map", "heatMap[2]", "background", 0, kGraphic},
+            {"a day of the most practice in the heat map", "heatMap[3]", "background", 0, kGraphic},
         };
         for (const bool dark : {false, true}) {
             for (const Pair &p : pairs) {
@@ -107,10 +124,10 @@ private slots:
         QFETCH(double, minimum);
 
         const ZenTheme theme = dark ? ZenTheme::dark() : ZenTheme::light();
-        QColor base = role(theme, background.constData());
+        QColor base = role(theme, background);
         if (accentTint > 0)
             base = over(theme.accent, accentTint, base);
-        const double ratio = contrast(role(theme, foreground.constData()), base);
+        const double ratio = contrast(role(theme, foreground), base);
         if (ratio < minimum)
             QFAIL(qPrintable(QStringLiteral("%1:1 is below %2:1").arg(ratio, 0, 'f', 2).arg(minimum)));
     }

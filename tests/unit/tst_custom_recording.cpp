@@ -109,26 +109,6 @@ private slots:
         QCOMPARE(back->createdAt, r.createdAt);
     }
 
-    void clockTexts_data()
-    {
-        QTest::addColumn<qint64>("us");
-        QTest::addColumn<QString>("text");
-        QTest::newRow("zero") << qint64(0) << u"0:00"_qs;
-        QTest::newRow("under a second rounds down") << qint64(900000) << u"0:00"_qs;
-        QTest::newRow("5.9 s") << qint64(5900000) << u"0:05"_qs;
-        QTest::newRow("one minute") << qint64(60000000) << u"1:00"_qs;
-        QTest::newRow("61 s") << qint64(61000000) << u"1:01"_qs;
-        QTest::newRow("minutes without leading zero") << qint64(725000000) << u"12:05"_qs;
-        QTest::newRow("negative reads as zero") << qint64(-100000) << u"0:00"_qs;
-    }
-
-    void clockTexts()
-    {
-        QFETCH(qint64, us);
-        QFETCH(QString, text);
-        QCOMPARE(clockText(std::chrono::microseconds(us)), text);
-    }
-
     void reads_data()
     {
         QTest::addColumn<QString>("changes"); // members replacing the valid ones

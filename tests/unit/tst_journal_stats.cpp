@@ -142,6 +142,7 @@ private slots:
     void entryReadsAsOneLine_data()
     {
         QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("music");
         QTest::addColumn<int>("completed");
         QTest::addColumn<int>("planned");
         QTest::addColumn<qint64>("playedMs");
@@ -149,21 +150,28 @@ private slots:
         QTest::addColumn<QString>("name");
         const auto k = [](JournalFormulaKind v) { return int(v); };
         const auto o = [](JournalOutcome v) { return int(v); };
-        QTest::newRow("stopped built-in") << k(JournalFormulaKind::BuiltIn) << 3 << 7 << qint64(241000)
+        QTest::newRow("stopped built-in") << k(JournalFormulaKind::BuiltIn) << true << 3 << 7 << qint64(241000)
                                          << o(JournalOutcome::Stopped)
-                                         << u"16 decembrie 2026, 15:02, Autobinecuvântare, 3 din 7 repetări, 4 min, oprită"_s;
-        QTest::newRow("short, music only") << k(JournalFormulaKind::MusicOnly) << 0 << 1 << qint64(10400)
+                                         << u"16 decembrie 2026, 15:02, Autobinecuvântare, 3 din 7 repetări, 4 min 1 s, oprită"_s;
+        QTest::newRow("short, music only") << k(JournalFormulaKind::MusicOnly) << true << 0 << 1 << qint64(10400)
                                           << o(JournalOutcome::Interrupted)
                                           << u"16 decembrie 2026, 15:02, Doar muzică, 0 din 1 repetare, 10 s, întreruptă"_s;
-        QTest::newRow("many repetitions") << k(JournalFormulaKind::BuiltIn) << 21 << 21 << qint64(59600)
+        QTest::newRow("no formula, music off") << k(JournalFormulaKind::MusicOnly) << false << 1 << 1 << qint64(60000)
+                                              << o(JournalOutcome::Completed)
+                                              << u"16 decembrie 2026, 15:02, Fără formulă și fără muzică, 1 din 1 repetare, 1 min, finalizată"_s;
+        QTest::newRow("formula, music off") << k(JournalFormulaKind::BuiltIn) << false << 1 << 1 << qint64(60000)
+                                           << o(JournalOutcome::Completed)
+                                           << u"16 decembrie 2026, 15:02, Autobinecuvântare, 1 din 1 repetare, 1 min, finalizată"_s;
+        QTest::newRow("many repetitions, rounded to the second") << k(JournalFormulaKind::BuiltIn) << true << 21 << 21 << qint64(59600)
                                          << o(JournalOutcome::Completed)
                                          << u"16 decembrie 2026, 15:02, Autobinecuvântare, 21 din 21 de repetări, 1 min, finalizată"_s;
-        QTest::newRow("failed") << k(JournalFormulaKind::BuiltIn) << 0 << 2 << qint64(0) << o(JournalOutcome::Failed)
+        QTest::newRow("failed") << k(JournalFormulaKind::BuiltIn) << true << 0 << 2 << qint64(0) << o(JournalOutcome::Failed)
                                 << u"16 decembrie 2026, 15:02, Autobinecuvântare, 0 din 2 repetări, 0 s, eșuată"_s;
     }
     void entryReadsAsOneLine()
     {
         QFETCH(int, kind);
+        QFETCH(bool, music);
         QFETCH(int, completed);
         QFETCH(int, planned);
         QFETCH(qint64, playedMs);
@@ -173,6 +181,7 @@ private slots:
         e.startedUtcMs = QDateTime(QDate(2026, 12, 16), QTime(15, 2), bucharest).toMSecsSinceEpoch();
         e.formulaKind = JournalFormulaKind(kind);
         e.formulaName = e.formulaKind == JournalFormulaKind::MusicOnly ? QString() : QStringLiteral("Autobinecuvântare");
+        e.musicEnabled = music;
         e.repetitionsCompleted = completed;
         e.plannedRepetitions = planned;
         e.playedMs = playedMs;

@@ -125,6 +125,67 @@ private slots:
         QCOMPARE(item.duration, 9s); // the step's own audio, not the cycle
     }
 
+    // Paused, no line says that something plays: each says so and names what was playing.
+    void pausedSaysSo_data()
+    {
+        QTest::addColumn<Phase>("phase");
+        QTest::addColumn<QString>("formulaId");
+        QTest::addColumn<QString>("recordingName");
+        QTest::addColumn<int>("cycles");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("announcement");
+        QTest::addColumn<QString>("heading");
+        QTest::addColumn<QString>("recordingLine");
+        QTest::addColumn<QString>("wordsName");
+
+        QTest::newRow("formula")
+            << Phase::Formula << u"formula5"_qs << QString() << 3 << u"Comuniune cu Brahman"_qs
+            << u"Repetarea 1 din 3, în pauză: formula Comuniune cu Brahman"_qs << u"În pauză: formula"_qs
+            << QString() << u"Textul formulei: Comuniune cu\nBrahman"_qs;
+        QTest::newRow("recording, one cycle")
+            << Phase::Formula << u"recording_1"_qs << u"A mea"_qs << 1 << u"A mea"_qs
+            << u"În pauză: înregistrarea A mea"_qs << u"În pauză: formula"_qs
+            << u"Înregistrarea personală"_qs << u"Înregistrarea: A mea"_qs;
+        QTest::newRow("music")
+            << Phase::Music << u"formula1"_qs << QString() << 3 << u"Muzică de binecuvântare"_qs
+            << u"Repetarea 1 din 3, în pauză: muzică de binecuvântare"_qs << QString() << QString() << QString();
+        QTest::newRow("gong, one cycle")
+            << Phase::Bell << QString() << QString() << 1 << u"Gong"_qs
+            << u"În pauză: gong"_qs << QString() << QString() << QString();
+        QTest::newRow("thanksgiving")
+            << Phase::ThanksgivingFormula << u"formula1"_qs << QString() << 3 << u"Formula de mulțumire"_qs
+            << u"În pauză: formula de mulțumire"_qs << u"În pauză: formula de mulțumire"_qs
+            << QString() << QString();
+    }
+
+    void pausedSaysSo()
+    {
+        QFETCH(Phase, phase);
+        QFETCH(QString, formulaId);
+        QFETCH(QString, recordingName);
+        QFETCH(int, cycles);
+        QFETCH(QString, title);
+        QFETCH(QString, announcement);
+        QFETCH(QString, heading);
+        QFETCH(QString, recordingLine);
+        QFETCH(QString, wordsName);
+
+        SessionConfig config{.repetitions = cycles};
+        if (!formulaId.isEmpty())
+            config.formulaId = formulaId;
+        std::optional<CustomRecording> recording;
+        if (!recordingName.isEmpty())
+            recording = CustomRecording{.id = formulaId, .name = recordingName, .filePath = u"/tmp/r.m4a"_qs};
+        const PlaybackState state{.phase = phase, .position = 3s, .totalDuration = 60s,
+                                  .currentCycle = 1, .totalCycles = cycles, .isPlaying = false};
+        const NowPlaying now = nowPlaying(state, config, recording);
+        QCOMPARE(now.title, title); // the desktop's entry keeps what was playing
+        QCOMPARE(now.announcement, announcement);
+        QCOMPARE(now.heading, heading);
+        QCOMPARE(now.recordingLine, recordingLine);
+        QCOMPARE(now.wordsName, wordsName);
+    }
+
     // A recording given with a music-only configuration is not played, so it names nothing.
     void recordingWithoutAFormulaIsNotSpoken()
     {

@@ -131,7 +131,7 @@ private slots:
         import->start(QUrl::fromLocalFile(u"/m/lung.mp3"_qs));
         f.finish(Outcome::TooLong, seconds(90));
         QTRY_COMPARE(import->status(), Status::TooLong);
-        QVERIFY2(import->message().contains(u"1:30"_qs), qPrintable(import->message()));
+        QVERIFY2(import->message().contains(u"1 min 30 s"_qs), qPrintable(import->message()));
 
         import->keepFirstPart();
         QCOMPARE(import->status(), Status::Importing);

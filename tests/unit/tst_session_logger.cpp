@@ -89,8 +89,8 @@ class TestSessionLogger : public QObject
     {
         logger = std::make_unique<SessionLogger>(journal.get(), clock.get(),
                                                  [c = clock] { return c->currentMsSinceEpoch(); }, checkpointPeriod);
-        connect(controls.get(), &PlaybackControls::sessionStarting, logger.get(), &SessionLogger::onSessionStarting);
-        connect(handler.get(), &BlessingAudioHandler::playbackStateStream, logger.get(), &SessionLogger::onPlaybackState);
+        connect(handler.get(), &BlessingAudioHandler::sessionStarting, logger.get(), &SessionLogger::onSessionStarting);
+        connect(handler.get(), &BlessingAudioHandler::sessionStateStream, logger.get(), &SessionLogger::onPlaybackState);
     }
 
 private slots:
@@ -249,9 +249,18 @@ private slots:
         QTest::newRow("failure, then stop") << u"play fail stop"_s << QStringList{u"failed"_s};
         QTest::newRow("failure, resume, stop") << u"play fail resume stop"_s << QStringList{u"stopped"_s};
         QTest::newRow("failure, resume, complete") << u"play fail resume complete"_s << QStringList{u"completed"_s};
-        QTest::newRow("failure at the start, then a new start") << u"failidle start play stop"_s
-                                                                 << QStringList{u"failed"_s, u"stopped"_s};
         QTest::newRow("stop with no failure") << u"play pause stop"_s << QStringList{u"stopped"_s};
+        // A session that never sounded leaves no practice behind.
+        QTest::newRow("failure at the start, then a new start") << u"failidle start play stop"_s
+                                                                 << QStringList{u"stopped"_s};
+        QTest::newRow("failure at the start, then stop") << u"failidle stop"_s << QStringList{};
+        QTest::newRow("failure at the start, then the app ends") << u"failidle quit"_s << QStringList{};
+        QTest::newRow("failure at the start, retried") << u"failidle play stop"_s << QStringList{u"stopped"_s};
+        QTest::newRow("paused before the first sound, then stop") << u"pause stop"_s << QStringList{};
+        // The app ending cuts a sounding session short, not one a failure already held.
+        QTest::newRow("the app ends while it sounds") << u"play quit"_s << QStringList{u"interrupted"_s};
+        QTest::newRow("the app ends while paused") << u"play pause quit"_s << QStringList{u"interrupted"_s};
+        QTest::newRow("the app ends after a failure") << u"play fail quit"_s << QStringList{u"failed"_s};
     }
     void failuresAreFailedOnlyWhenTheSessionEndsWithThem()
     {
@@ -276,6 +285,8 @@ private slots:
                 logger->onPlaybackState(state(Phase::Complete, false));
             else if (step == QLatin1String("start"))
                 logger->onSessionStarting(SessionConfig{}, std::nullopt);
+            else if (step == QLatin1String("quit"))
+                logger->interrupt();
             clock->advance(1s);
         }
         journal->flush();
@@ -283,6 +294,52 @@ private slots:
         for (const JournalEntry &e : journal->entries())
             seen << outcomeKey(e.outcome);
         QCOMPARE(seen, outcomes);
+    }
+
+    // A start the plan refuses leaves the running session's entry as it was:
+    // still open, still counting, and closed by the real end.
+    void refusedStartTouchesNoEntry()
+    {
+        controls->startSession(SessionConfig{}.copyWith({.cycleDuration = 45s, .repetitions = 2}));
+        settle();
+        advance(4s);
+        QTest::ignoreMessage(QtWarningMsg, "Invalid repetitions: 0");
+        controls->startSession(SessionConfig{}.copyWith({.repetitions = 0}));
+        settle();
+        QVERIFY(last.errorMessage);
+        advance(6s);
+        QCOMPARE(storedRow().value(QStringLiteral("outcome")).toString(), QStringLiteral("open"));
+        controls->stop();
+        settle();
+        const JournalEntry e = only();
+        QCOMPARE(e.outcome, JournalOutcome::Stopped);
+        QCOMPARE(e.playedMs, 10000);
+        QCOMPARE(e.plannedRepetitions, 2);
+
+        // Refused with nothing running: nothing to log.
+        QTest::ignoreMessage(QtWarningMsg, "Invalid repetitions: 0");
+        controls->startSession(SessionConfig{}.copyWith({.repetitions = 0}));
+        settle();
+        QCOMPARE(last.phase, Phase::Idle);
+        QVERIFY(!logger->logging());
+        QCOMPARE(journal->entries().size(), 1);
+    }
+
+    // A first step that cannot load: nothing sounded, so nothing is kept,
+    // however the session ends.
+    void sessionThatNeverSoundedLeavesNoEntry()
+    {
+        player->failingSources.insert(u"assets/audio/binecuvantare_45_sec.mp3"_s, u"no output"_s);
+        QTest::ignoreMessage(QtWarningMsg, "Failed to play music: no output");
+        controls->startSession(SessionConfig{}.copyWith({.cycleDuration = 45s}));
+        settle();
+        QVERIFY(last.errorMessage);
+        advance(2s);
+        QVERIFY(!logger->logging());
+        controls->stop();
+        settle();
+        journal->flush();
+        QCOMPARE(journal->entries().size(), 0);
     }
 
     // A start request the player refuses sounds nothing and logs nothing.

@@ -22,6 +22,21 @@ private slots:
         QTRY_COMPARE(raised.size(), 1);
     }
 
+    // A launch that asks for an action (--start-session) raises the first and asks it for the action.
+    void secondLaunchPassesItsAction()
+    {
+        SingleInstance first(QDBusConnection::connectToBus(QDBusConnection::SessionBus, u"first"_qs));
+        QCOMPARE(first.claim(), SingleInstance::Role::Primary);
+        QSignalSpy raised(&first, &SingleInstance::activationRequested);
+        QSignalSpy actions(&first, &SingleInstance::actionRequested);
+
+        SingleInstance second(QDBusConnection::connectToBus(QDBusConnection::SessionBus, u"second"_qs));
+        QCOMPARE(second.claim(u"start-session"_qs), SingleInstance::Role::Secondary);
+        QTRY_COMPARE(actions.size(), 1);
+        QCOMPARE(actions.at(0).at(0).toString(), u"start-session"_qs);
+        QCOMPARE(raised.size(), 1);
+    }
+
     // The second launch's token reaches the first in Activate's platform data.
     void activationTokenIsForwarded_data()
     {

@@ -4,6 +4,7 @@
 #include "log_capture.h"
 #include "desktop/mpris_media_session.h"
 #include "app/entries.h"
+#include "app/wiring.h"
 #include "ui/session_config_notifier.h"
 #include "ui/sound_mix_notifier.h"
 #include "audio/blessing_audio_handler.h"

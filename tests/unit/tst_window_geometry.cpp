@@ -65,6 +65,35 @@ private slots:
         QCOMPARE(store->getInt(u"window_y"_qs), 40);
     }
 
+    // The content's size such that it and the frame around it fit the screen's free area.
+    void fittedToTheScreen_data()
+    {
+        QTest::addColumn<QSize>("wanted");
+        QTest::addColumn<QSize>("available");
+        QTest::addColumn<QMargins>("frame");
+        QTest::addColumn<QSize>("expected");
+        QTest::newRow("fits") << QSize(420, 820) << QSize(1280, 800 - 32) << QMargins() << QSize(420, 768);
+        QTest::newRow("small, untouched") << QSize(400, 500) << QSize(1280, 768) << QMargins(1, 30, 1, 1)
+                                          << QSize(400, 500);
+        QTest::newRow("a phone's output, a title bar drawn by the app")
+            << QSize(360, 720) << QSize(360, 720) << QMargins(0, 37, 0, 0) << QSize(360, 683);
+        QTest::newRow("a frame on every side") << QSize(360, 720) << QSize(360, 720) << QMargins(5, 30, 5, 5)
+                                               << QSize(350, 685);
+        QTest::newRow("no screen size known") << QSize(360, 720) << QSize() << QMargins(0, 37, 0, 0)
+                                              << QSize(360, 720);
+        QTest::newRow("never below the smallest window") << QSize(360, 720) << QSize(200, 200) << QMargins()
+                                                          << QSize(240, 240);
+    }
+
+    void fittedToTheScreen()
+    {
+        QFETCH(QSize, wanted);
+        QFETCH(QSize, available);
+        QFETCH(QMargins, frame);
+        QFETCH(QSize, expected);
+        QCOMPARE(WindowGeometry::fitted(wanted, available, frame), expected);
+    }
+
     void tamperedValuesFallBack_data()
     {
         QTest::addColumn<qint64>("width");

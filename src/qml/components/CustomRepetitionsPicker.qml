@@ -29,7 +29,7 @@ ZenDialog {
 
     cardWidth: 340
 
-    title: "Alege repetările"
+    title: "Alege alt număr de repetări"
 
     header: ZenText {
         objectName: "dialogTitle"
@@ -86,6 +86,9 @@ ZenDialog {
             wrap: false
             focus: true
             activeFocusOnTab: true
+            // Enter takes the count shown, as "Confirmă" does.
+            Keys.onReturnPressed: root.confirm()
+            Keys.onEnterPressed: root.confirm()
             onCurrentIndexChanged: {
                 root.choice = currentIndex + 1
                 spinBox.value = currentIndex + 1

@@ -14,7 +14,7 @@ ZenDialog {
         open()
     }
 
-    title: "Șterge înregistrarea?"
+    title: "Ștergi înregistrarea?"
     confirmText: "Șterge"
     confirmColor: Theme.zen.error
     onAccepted: RecordingsNotifier.deleteRecording(recordingId)
@@ -22,7 +22,7 @@ ZenDialog {
     ZenText {
         objectName: "dialogText"
         width: parent.width
-        text: "Ești sigur că vrei să ștergi \"" + root.recordingName + "\"? Această acțiune nu poate fi anulată."
+        text: "Înregistrarea „" + root.recordingName + "” va fi ștearsă. Această acțiune nu poate fi anulată."
         wrapMode: Text.Wrap
         color: Theme.zen.textSecondary
         Accessible.role: Accessible.StaticText

@@ -166,7 +166,7 @@ ZenBottomSheet {
             spacing: Theme.zen.spacingMd
 
             CentredText {
-                text: "Durată: " + RecordingsNotifier.clockText(RecordingImportNotifier.durationUs)
+                text: "Durată: " + DurationText.length(RecordingImportNotifier.durationUs)
                 color: Theme.zen.textSecondary
             }
             CentredText {

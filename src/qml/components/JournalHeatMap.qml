@@ -2,7 +2,9 @@ import QtQuick
 import Vestrana
 
 // Twelve weeks of practice, a column per week and Monday on top, each day
-// shaded by its minutes. Every day up to today is readable on its own.
+// shaded by its minutes. Every day up to today is readable on its own. A day
+// without practice is an outline, a practised one a fill that stands out
+// from the page whatever its shade.
 Item {
     id: root
 
@@ -17,10 +19,7 @@ Item {
     implicitHeight: grid.implicitHeight
 
     function shade(level) {
-        if (level <= 0)
-            return Theme.zen.surfaceVariant
-        const a = Theme.zen.accent
-        return Qt.rgba(a.r, a.g, a.b, [0, 0.3, 0.5, 0.75, 1.0][level])
+        return level <= 0 ? "transparent" : Theme.zen.heatMap[Math.min(level, 4) - 1]
     }
 
     // One row per weekday, Monday on top, beside the grid's rows: a letter on
@@ -40,7 +39,6 @@ Item {
                 verticalAlignment: Text.AlignVCenter
                 text: modelData[0]
                 role: ZenText.SmallBody
-                font.pixelSize: Math.max(9, Math.round(root.cell * 0.6))
                 Accessible.role: Accessible.StaticText
                 Accessible.name: modelData[1]
             }
@@ -65,8 +63,8 @@ Item {
                 height: root.cell
                 radius: Math.min(4, root.cell / 4)
                 color: modelData.future ? "transparent" : root.shade(modelData.level)
-                border.width: modelData.today ? 2 : 0
-                border.color: Theme.zen.textPrimary
+                border.width: modelData.today ? 2 : !modelData.future && modelData.level <= 0 ? 1 : 0
+                border.color: modelData.today ? Theme.zen.textPrimary : Theme.zen.outline
                 Accessible.role: Accessible.StaticText
                 Accessible.name: modelData.label
                 Accessible.ignored: modelData.future

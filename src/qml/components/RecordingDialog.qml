@@ -7,7 +7,7 @@ import Vestrana
 // access, up to a minute with pause and resume, then a name. The take is
 // saved into the library unselected; finished(recording) reports it, and
 // closing any other way reports nothing. It closes only through its own
-// buttons, and every one of them leaves the take session ready. A take that
+// buttons and Escape, and every one of them leaves the take session ready. A take that
 // is lost (the microphone or the disk failed) brings back the ready view with
 // one line saying so, from which a new take can start.
 ZenBottomSheet {
@@ -27,7 +27,7 @@ ZenBottomSheet {
     readonly property string _failure: _session.failureText
 
     function _clock(us) {
-        return RecordingsNotifier.clockText(us)
+        return DurationText.clock(us)
     }
 
     // Every way out leaves the session ready: a take running or waiting for its name is discarded.
@@ -68,6 +68,14 @@ ZenBottomSheet {
          : view === "recorder" ? "Înregistrare"
          : view === "naming" ? "Denumește înregistrarea" : ""
     dismissible: false
+
+    // Escape closes it as its own "Anulează" (or "Închide") does.
+    Shortcut {
+        sequence: "Escape"
+        enabled: root.opened && !root._isSaving
+        autoRepeat: false
+        onActivated: root._cancel()
+    }
 
     // A round action: a tinted circle with the icon, the caption under it.
     component RecordingButton: ZenPressable {
@@ -146,7 +154,7 @@ ZenBottomSheet {
             }
             CentredText {
                 text: "Înregistrează propria formulă de binecuvântare (maxim "
-                      + root._clock(RecordingSessionNotifier.maxDurationUs) + ")."
+                      + DurationText.length(RecordingSessionNotifier.maxDurationUs) + ")."
                 color: Theme.zen.textSecondary
             }
             // With one microphone (or none) there is nothing to choose.

@@ -23,7 +23,7 @@ Item {
     signal renameRequested()
     signal deleteRequested()
 
-    readonly property string durationText: RecordingsNotifier.clockText(recording.durationUs)
+    readonly property string durationText: DurationText.length(recording.durationUs)
 
     implicitHeight: 56
 
@@ -85,7 +85,9 @@ Item {
         radius: 22
         ripple: true
         Accessible.name: "Opțiuni pentru " + root.recording.name
-        onTap: menu.popup(menuButton, 0, menuButton.height)
+        // Under the button and ending with it: the button sits at the row's
+        // right end, and a menu starting there would run past the window.
+        onTap: menu.popup(menuButton, menuButton.width - menu.width, menuButton.height)
 
         ZenIcon {
             anchors.centerIn: parent

@@ -7,7 +7,7 @@ import Vestrana
 ZenBottomSheet {
     id: root
 
-    title: "Repetări"
+    title: "Alege repetările"
 
     // The sheet is closing for the wheel, which is to take the sheet's
     // returnFocus: sent while the sheet still holds it.

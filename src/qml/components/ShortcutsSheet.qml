@@ -12,7 +12,7 @@ ZenBottomSheet {
         { keys: "Săgeți", action: "Mută alegerea într-o listă de opțiuni" },
         { keys: "Enter, Spațiu", action: "Apasă butonul ales" },
         { keys: "Spațiu", action: "Pauză sau continuare, când niciun buton nu este ales" },
-        { keys: "Escape", action: "Oprește sesiunea, închide fereastra deschisă sau revine" },
+        { keys: "Escape", action: "Întreabă dacă oprești sesiunea, închide fereastra deschisă sau revine" },
         { keys: "Taste media", action: "Pornește, pune pauză, continuă sau oprește sesiunea" },
         { keys: "Ctrl+Q", action: "Închide aplicația" },
         { keys: "F1, ?", action: "Arată această listă" }

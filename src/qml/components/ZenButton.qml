@@ -21,7 +21,7 @@ Button {
     }
     Keys.onReturnPressed: activated()
     Keys.onEnterPressed: activated()
-    Accessible.onPressAction: activated()
+    Accessible.onPressAction: if (ZenModal.reaches(root)) activated()
 
     contentItem: ZenText {
         text: root.text

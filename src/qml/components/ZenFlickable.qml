@@ -16,7 +16,8 @@ Flickable {
     // would flash.
     property bool _overflows: false
     Binding on _overflows {
-        value: root.visible && root.contentHeight > root.height + 1
+        // Kept as it was while hidden (a page under a sheet).
+        value: root.contentHeight > root.height + 1 && (root.visible || root._overflows)
         delayed: true
     }
     ScrollBar.vertical: ScrollBar {
@@ -26,24 +27,8 @@ Flickable {
     }
 
     function reveal(item) {
-        if (!item || !_contains(item))
-            return
-        const margin = 8
-        const top = item.mapToItem(contentItem, 0, 0).y - margin
-        const bottom = top + item.height + 2 * margin
-        const maxY = Math.max(0, contentHeight - height)
-        if (top < contentY)
-            contentY = Math.max(0, top)
-        else if (bottom > contentY + height)
-            contentY = Math.min(maxY, bottom - height)
-    }
-
-    function _contains(item) {
-        for (let p = item.parent; p; p = p.parent) {
-            if (p === contentItem)
-                return true
-        }
-        return false
+        if (item && item !== contentItem && ZenFocus.contains(contentItem, item))
+            ZenFocus.reveal(root, item)
     }
 
     Connections {
@@ -52,5 +37,12 @@ Flickable {
             if (root) // gone while the window is torn down
                 root.reveal(root.Window.activeFocusItem)
         }
+    }
+    // Rows added or gone above the focused control (the formulas of the other
+    // gender) move it: it is brought back into view.
+    onContentHeightChanged: Qt.callLater(_revealFocus)
+    function _revealFocus() {
+        if (root && root.Window.window)
+            reveal(root.Window.activeFocusItem)
     }
 }

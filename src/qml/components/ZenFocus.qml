@@ -62,6 +62,46 @@ QtObject {
             event.accepted = true
     }
 
+    // Scrolls flick (a Flickable or a list) the least that shows item, which
+    // lies in its content, with a small margin.
+    function reveal(flick, item) {
+        const margin = 8
+        const top = item.mapToItem(flick.contentItem, 0, 0).y - margin
+        const bottom = top + item.height + 2 * margin
+        const minY = flick.originY
+        const maxY = Math.max(minY, minY + flick.contentHeight - flick.height)
+        if (top < flick.contentY)
+            flick.contentY = Math.max(minY, top)
+        else if (bottom > flick.contentY + flick.height)
+            flick.contentY = Math.min(maxY, bottom - flick.height)
+    }
+
+    // Whether item lies inside ancestor (or is it).
+    function contains(ancestor, item) {
+        for (let p = item; p; p = p.parent) {
+            if (p === ancestor)
+                return true
+        }
+        return false
+    }
+
+    // Whether the keyboard is in use: a control that Tab reaches holds the
+    // focus (a click leaves the focus where it was).
+    function keyboardHeld(window) {
+        const f = window ? window.activeFocusItem : null
+        return !!f && f.activeFocusOnTab
+    }
+
+    // Gives the focus to the first control inside item in Tab order, which in
+    // an option group is its chosen member; returns that control, or null.
+    function focusFirstIn(item) {
+        const first = item ? item.nextItemInFocusChain(true) : null
+        if (!first || first === item || !contains(item, first))
+            return null
+        first.forceActiveFocus(Qt.TabFocusReason)
+        return first
+    }
+
     // The focus after a popup closes: back to target, or to fallback when
     // target is gone or hidden; never to a hidden control.
     function restore(target, fallback) {

@@ -25,9 +25,11 @@ Item {
     // The window whose next frame starts the scroll, while one is awaited.
     property var _layoutWindow: null
 
-    visible: _isRecording || _hasFormula
-    implicitWidth: visible ? 320 : 0
-    implicitHeight: !visible ? 0 : _isRecording ? recordingLine.implicitHeight + 2 * Theme.zen.spacingMd
+    // Sized by what it shows, not by whether its page shows (a page under a sheet is hidden).
+    readonly property bool _shows: _isRecording || _hasFormula
+    visible: _shows
+    implicitWidth: _shows ? 320 : 0
+    implicitHeight: !_shows ? 0 : _isRecording ? recordingLine.implicitHeight + 2 * Theme.zen.spacingMd
                                                 : content.implicitHeight + 2 * scroller.anchors.margins
 
     // A group, so that the words inside stay reachable.

@@ -2,7 +2,7 @@ import QtQuick
 import Vestrana
 
 // A small line icon drawn in one colour: "plus", "more", "edit", "delete",
-// "close", "mic", "micOff", "pause", "stop", "info", "journal", "export", "volume".
+// "close", "mic", "micOff", "pause", "stop", "info", "journal", "export", "volume", "bell".
 Canvas {
     id: root
 
@@ -108,6 +108,21 @@ Canvas {
             ctx.stroke()
             dot(12, 8, 1.3)
             line(12, 11.5, 12, 17)
+            break
+        case "bell":
+            ctx.beginPath()
+            ctx.moveTo(5, 17)
+            ctx.lineTo(19, 17)
+            ctx.lineTo(17.5, 15)
+            ctx.lineTo(17.5, 10)
+            ctx.arc(12, 10, 5.5, 0, Math.PI, true)
+            ctx.lineTo(6.5, 15)
+            ctx.closePath()
+            ctx.stroke()
+            ctx.beginPath()
+            ctx.arc(12, 19, 2, 0, Math.PI)
+            ctx.stroke()
+            line(12, 3, 12, 4.5)
             break
         case "volume":
             ctx.beginPath()

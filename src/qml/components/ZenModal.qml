@@ -6,6 +6,22 @@ import QtQuick
 QtObject {
     property int shown: 0
     readonly property bool active: shown > 0
+    // The page beneath every sheet and dialog (VestranaApp's page layer).
+    property Item page: null
+
+    // Whether a control takes an action from assistive technology: shown,
+    // and not on the page while a sheet or dialog covers it.
+    function reaches(item) {
+        if (!item.visible)
+            return false
+        if (!active || !page)
+            return true
+        for (let p = item; p; p = p.parent) {
+            if (p === page)
+                return false
+        }
+        return true
+    }
 
     // A popup's visible changed to shown; counted once however often it says so.
     function track(popup, shown) {

@@ -23,9 +23,24 @@ Popup {
     // when that one is gone or hidden, fallbackFocus does.
     property Item returnFocus: null
     property Item fallbackFocus: null
+    // Opened from the keyboard, the focus goes to the first control on the
+    // surface (an option group's chosen member), so the arrows and Enter work
+    // at once; a click leaves it where Qt puts it.
+    property bool _fromKeyboard: false
     onAboutToShow: {
+        _fromKeyboard = parent ? ZenFocus.keyboardHeld(parent.Window) : false
         if (!returnFocus && parent)
             returnFocus = parent.Window.activeFocusItem
+        if (_fromKeyboard)
+            Qt.callLater(_focusSurface)
+    }
+    function _focusSurface() {
+        if (!visible || !surface)
+            return
+        // A control that took the focus itself (a name field, the wheel) keeps it.
+        const held = surface.Window.activeFocusItem
+        if (!held || !held.activeFocusOnTab || !ZenFocus.contains(surface, held))
+            ZenFocus.focusFirstIn(surface)
     }
     // Counted while shown: the page beneath leaves the accessibility tree.
     property bool _modalCounted: false

@@ -44,10 +44,10 @@ AbstractButton {
     Accessible.name: text
     Accessible.checkable: checkable
     Accessible.checked: checked
-    // Hidden (a page under an open sheet), it takes no action from assistive technology.
-    Accessible.onPressAction: if (visible) clicked()
+    // Hidden, or on a page under an open sheet, it takes no action from assistive technology.
+    Accessible.onPressAction: if (ZenModal.reaches(root)) clicked()
     // An option offers "toggle" beside "press": for a radio or a check box both mean a tap.
-    Accessible.onToggleAction: if (visible && Accessible.checkable) clicked()
+    Accessible.onToggleAction: if (ZenModal.reaches(root) && Accessible.checkable) clicked()
 
     Keys.onShortcutOverride: (event) => { event.accepted = ZenFocus.claimsShortcut(event) }
     Keys.onPressed: (event) => ZenFocus.keyPressed(root, event)

@@ -15,8 +15,8 @@ ProgressIndicator {
     readonly property real _totalMs: Math.floor(_state.totalDurationUs / 1000)
     readonly property real _positionMs: Math.floor(_state.positionUs / 1000)
     readonly property real fraction: _totalMs > 0 ? Math.min(1, Math.max(0, _positionMs / _totalMs)) : 0
-    readonly property string elapsedText: ZenTimeFormat.clock(_state.positionUs)
-    readonly property string totalText: ZenTimeFormat.clock(_state.totalDurationUs)
+    readonly property string elapsedText: DurationText.clock(_state.positionUs)
+    readonly property string totalText: DurationText.clock(_state.totalDurationUs)
 
     visible: _shown
     implicitWidth: _shown ? column.implicitWidth : 0

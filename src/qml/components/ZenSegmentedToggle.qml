@@ -1,15 +1,14 @@
 import QtQuick
 import Vestrana
 
-// Two segments, "Bărbat" and "Femeie", in a pill. A tap reports which segment
-// was tapped (changed); the keyboard and assistive technology choose one
-// (chosen). To assistive technology the segments are two radio buttons; the
-// arrow keys move the choice between them.
+// Two segments, "Bărbat" and "Femeie", in a pill. A tap, a key or assistive
+// technology chooses the segment named (chosen); the one already chosen stays.
+// To assistive technology the segments are two radio buttons; the arrow keys
+// move the choice between them.
 Rectangle {
     id: root
 
     property bool isMale: true
-    signal changed(bool male)
     signal chosen(bool male)
 
     implicitWidth: row.implicitWidth + 8
@@ -59,12 +58,6 @@ Rectangle {
                     font.weight: Font.Medium
                     color: segment.isSelected ? Theme.zen.onAccent : Theme.zen.textSecondary
                     Accessible.ignored: true
-                }
-
-                // Above the segment's own press area: a tap reports the segment tapped.
-                MouseArea {
-                    anchors.fill: parent
-                    onClicked: root.changed(segment.modelData)
                 }
             }
         }

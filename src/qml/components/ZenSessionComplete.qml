@@ -13,7 +13,7 @@ Item {
     readonly property var _state: PlaybackStateHolder.state
     readonly property bool _shown: PlaybackStateHolder.hasState && _state.phase === PlaybackPhase.Complete
     readonly property int _count: _state.totalCycles
-    readonly property string _durationText: ZenTimeFormat.summary(_state.totalDurationUs)
+    readonly property string _durationText: DurationText.length(_state.totalDurationUs)
     readonly property string summaryText: Counts.repetitions(_count) + " × " + _durationText
 
     // The entry animation's progress, 0 to 1 with an ease-out curve.

@@ -6,15 +6,16 @@ import Vestrana
 ZenText {
     id: root
 
-    // Which button the user presses to try again, as the screen reader names it.
+    // Which button the user presses to try again, as the screen reader names
+    // it; on screen that button is the round one with ▶, which the line names.
     property string retryLabel: "Continuă"
 
     horizontalAlignment: Text.AlignHCenter
     wrapMode: Text.Wrap
     role: ZenText.SmallBody
-    text: "Sunetul nu poate fi redat. Apasă " + retryLabel + " pentru a reîncerca."
+    text: "Sunetul nu poate fi redat. Apasă butonul ▶ pentru a reîncerca."
 
     Accessible.role: Accessible.AlertMessage
-    Accessible.name: text
+    Accessible.name: "Sunetul nu poate fi redat. Apasă " + retryLabel + " pentru a reîncerca."
     Accessible.ignored: !visible
 }

@@ -64,6 +64,13 @@ Page {
         Accessible.name: text
     }
 
+    ZenLazyPopup {
+        id: shortcutsSheet
+        host: root
+        source: Qt.resolvedUrl("../components/ShortcutsSheet.qml")
+        properties: ({ objectName: "shortcutsSheet" })
+    }
+
     ZenFlickable {
         id: scroller
         objectName: "aboutText"
@@ -72,8 +79,9 @@ Page {
 
         Column {
             id: column
-            x: Theme.zen.spacingLg
+            // The column home and the journal keep in the middle of a wide window.
             width: Math.min(scroller.width - 2 * Theme.zen.spacingLg, 560)
+            x: (scroller.width - width) / 2
             spacing: Theme.zen.spacingSm
             bottomPadding: Theme.zen.spacingXl
 
@@ -94,6 +102,19 @@ Page {
             Paragraph {
                 text: "Sesiuni ghidate de binecuvântare: o formulă rostită, repetată de câte ori alegi, "
                       + "cu muzică liniștită după fiecare repetare."
+            }
+
+            SectionTitle { text: "TASTATURĂ" }
+
+            Paragraph {
+                text: "Totul se poate face și doar cu tastatura. F1 sau ? arată oricând scurtăturile."
+            }
+
+            ZenButton {
+                objectName: "shortcutsButton"
+                text: "Scurtături de tastatură"
+                Accessible.name: text
+                onActivated: shortcutsSheet.open()
             }
 
             SectionTitle { text: "LICENȚĂ" }
@@ -125,6 +146,11 @@ Page {
             Paragraph {
                 objectName: "aboutRecordings"
                 text: "Formulele înregistrate de tine: " + AppInfo.recordingsFolder
+            }
+
+            Paragraph {
+                objectName: "aboutJournal"
+                text: "Jurnalul sesiunilor: " + AppInfo.journalFile
             }
         }
     }

@@ -99,7 +99,15 @@ Page {
     focus: true
     Keys.onEscapePressed: _close()
     Keys.onBackPressed: _close()
-    StackView.onActivated: forceActiveFocus()
+    // Opened from the keyboard, the chosen row takes the focus: the arrows
+    // and Enter work at once. Known as the page comes in, while the control
+    // that opened it still holds the focus.
+    property bool _fromKeyboard: false
+    StackView.onActivating: _fromKeyboard = ZenFocus.keyboardHeld(Window.window)
+    StackView.onActivated: {
+        if (!_fromKeyboard || !ZenFocus.focusFirstIn(choices))
+            forceActiveFocus()
+    }
 
     background: Rectangle { color: Theme.zen.background }
 
@@ -145,8 +153,10 @@ Page {
         Column {
             id: list
             objectName: "formulaColumn"
-            x: Theme.zen.spacingSm
-            width: scroller.width - 2 * Theme.zen.spacingSm
+            // On a wide window, the column home and the journal keep in the
+            // middle (the rows pad their texts by spacingMd).
+            width: Math.min(scroller.width - 2 * Theme.zen.spacingSm, 560 + 2 * Theme.zen.spacingMd)
+            x: (scroller.width - width) / 2
             bottomPadding: Theme.zen.spacingXl
 
             // One radio group: music only, the formulas and the recordings. It is
@@ -320,7 +330,7 @@ Page {
                         bottomPadding: Theme.zen.spacingMd
                         horizontalAlignment: Text.AlignHCenter
                         wrapMode: Text.Wrap
-                        text: "Nicio înregistrare. Apasă \"+ Nou\" pentru a înregistra o formulă."
+                        text: "Nicio înregistrare. Apasă „+ Nou” pentru a înregistra o formulă."
                         role: ZenText.SmallBody
                         font.italic: true
                         Accessible.role: Accessible.StaticText
@@ -385,13 +395,10 @@ Page {
                             color: Theme.zen.textSecondary
                             Accessible.ignored: true
                         }
-                        // Either segment switches the gender, also the one already shown.
-                        // A tap on either segment switches the gender, also on the one already
-                        // shown; the keyboard and a screen reader choose the segment named.
+                        // The segment named is chosen; the one already chosen stays.
                         ZenSegmentedToggle {
                             objectName: "genderSegments"
                             isMale: root.config.isMale
-                            onChanged: SessionConfigNotifier.toggleGender()
                             onChosen: (male) => {
                                 if (male !== root.config.isMale)
                                     SessionConfigNotifier.toggleGender()

@@ -97,7 +97,7 @@ Page {
 
     background: Rectangle { color: Theme.zen.background }
 
-    // Keyboard: Space pauses or resumes, Escape does what the stop button or
+    // Keyboard: Space pauses or resumes, Escape asks to stop or does what
     // "Înapoi" does. Only while this page is on top, so Escape still closes the
     // formula screen, sheets and dialogs.
     readonly property bool _onTop: !StackView.view || StackView.status === StackView.Active
@@ -155,11 +155,18 @@ Page {
         onActivated: root._handleStopTap()
     }
 
+    // Escape goes back from the completion view; mid-session it asks first,
+    // as closing the window does: one stray key never ends a session.
     Shortcut {
         sequence: "Escape"
         enabled: root._onTop && root._commands.stop
         autoRepeat: false
-        onActivated: root._handleStopTap()
+        onActivated: {
+            if (root.view === HomeScreen.Completion)
+                root._handleStopTap()
+            else
+                stopDialog.open()
+        }
     }
 
     // Keyboard users keep their place: when the view holding the focus goes
@@ -174,6 +181,9 @@ Page {
         }
     }
     onViewChanged: {
+        // A session that ended meanwhile leaves nothing to stop.
+        if (view !== HomeScreen.Playback)
+            stopDialog.close()
         if (_keyboardInPage)
             Qt.callLater(_focusView)
     }
@@ -195,23 +205,48 @@ Page {
             completionView.item.focusBackButton()
     }
 
-    // The mix, from the idle view and during a session. Above the views, which
-    // span the whole page and would otherwise take its clicks.
-    // The title, centred on the page, would run into the corner buttons: it starts below them.
-    readonly property real _cornerLeft: soundButton.x
-    function _titleTop(titleWidth, padding) {
-        // A pixel of rounding is no collision: the desktop's title just clears them.
-        return (width + titleWidth) / 2 > _cornerLeft + 1 && !landscape
-               ? Math.max(padding, soundButton.y + soundButton.height) : padding
+    // Where the set-up's column reaches under the corner buttons (upright, up
+    // to a desktop's width), its scrolling area starts below them: nothing
+    // scrolls under them. A pixel of rounding is no collision.
+    readonly property real _cornerLeft: reminderButton.visible ? reminderButton.x : soundButton.x
+    // Held sideways, the set-up's column is the left one of two: what counts
+    // is where its content ends.
+    readonly property bool _columnUnderCorner: landscape ? idleView.x + scroller.x + idle.x + idle.width > _cornerLeft + 1
+                                                         : (width + bodyWidth) / 2 > _cornerLeft + 1
+
+    // The daily reminder's settings, from the idle view's corner, first on the Tab path as it stands
+    // leftmost.
+    ZenPressable {
+        id: reminderButton
+        objectName: "reminderButton"
+        z: 1
+        visible: root.view === HomeScreen.Idle
+        anchors.top: parent.top
+        anchors.right: soundButton.left
+        anchors.margins: Theme.zen.spacingSm
+        implicitWidth: 48
+        implicitHeight: 48
+        radius: 24
+        ripple: true
+        text: "Memento"
+        onTap: reminderSheet.open()
+
+        ZenIcon {
+            anchors.centerIn: parent
+            name: "bell"
+            color: Theme.zen.textSecondary
+        }
     }
 
+    // The mix, from the idle view and during a session. Above the views, which
+    // span the whole page and would otherwise take its clicks.
     ZenPressable {
         id: soundButton
         objectName: "soundButton"
         z: 1
         visible: root.view === HomeScreen.Idle || root.view === HomeScreen.Playback
         anchors.top: parent.top
-        anchors.right: aboutButton.visible ? aboutButton.left : parent.right
+        anchors.right: root.view === HomeScreen.Idle ? aboutButton.left : parent.right
         anchors.margins: Theme.zen.spacingSm
         implicitWidth: 48
         implicitHeight: 48
@@ -258,6 +293,7 @@ Page {
         objectName: "idleView"
         visible: root.view === HomeScreen.Idle
         anchors.fill: parent
+        anchors.topMargin: root._columnUnderCorner ? soundButton.y + soundButton.height : 0
         anchors.rightMargin: root.landscape ? Theme.zen.spacingLg : 0
         anchors.bottomMargin: root.compact ? Theme.zen.spacingLg : Theme.zen.spacingXl
         columns: root.landscape ? 2 : 1
@@ -280,8 +316,7 @@ Page {
                 x: (scroller.width - width) / 2
                 // Centred in the space above the play button while it fits.
                 y: Math.max(0, (scroller.height - implicitHeight) / 2)
-                topPadding: root._titleTop(header.contentWidth,
-                                           root.compact ? Theme.zen.spacingMd : Theme.zen.spacingXl)
+                topPadding: root._columnUnderCorner ? 0 : root.compact ? Theme.zen.spacingMd : Theme.zen.spacingXl
                 bottomPadding: Theme.zen.spacingSm
                 spacing: root.gap
 
@@ -414,6 +449,13 @@ Page {
     }
 
     ZenLazyPopup {
+        id: reminderSheet
+        host: root
+        source: Qt.resolvedUrl("../components/ReminderSheet.qml")
+        properties: ({ objectName: "reminderSheet" })
+    }
+
+    ZenLazyPopup {
         id: durationSheet
         host: root
         source: Qt.resolvedUrl("../components/DurationSheet.qml")
@@ -430,6 +472,15 @@ Page {
             sheet.customChosen.connect((returnFocus) => { customPicker.make().returnFocus = returnFocus })
             sheet.customWanted.connect(() => customPicker.make().openWith(root.config.repetitions))
         }
+    }
+
+    // The question closing the window asks, for a stop from the keyboard.
+    ZenLazyPopup {
+        id: stopDialog
+        host: root
+        source: Qt.resolvedUrl("../components/CloseSessionDialog.qml")
+        properties: ({ objectName: "stopSessionDialog", confirmText: "Oprește" })
+        onMade: (dialog) => dialog.accepted.connect(() => root._handleStopTap())
     }
 
     ZenLazyPopup {

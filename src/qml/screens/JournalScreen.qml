@@ -29,6 +29,16 @@ Page {
         exportDialog.open()
     }
 
+    // The desktop's chooser asks before replacing a file itself; where Qt
+    // draws its own, the page asks.
+    function _save(file) {
+        const existing = Journal.existingExportFile(file)
+        if (existing !== "" && QtDialogAccess.drawnInWindow(exportDialog))
+            replaceDialog.openFor(file, existing)
+        else
+            Journal.exportCsv(file)
+    }
+
     focus: true
     Keys.onEscapePressed: _close()
     Keys.onBackPressed: _close()
@@ -97,12 +107,15 @@ Page {
         }
     }
 
-    // The label and its figures on one line while they fit, else the figures on a line of their own.
+    // The label and its figures on one line while they fit, else the figures
+    // on a line of their own; the lines of one card all alike (stackAll).
     component TotalLine: Item {
         id: totalLine
         property string label
         property string value
-        readonly property bool stacked: totalLabel.implicitWidth + Theme.zen.spacingSm + totalValue.implicitWidth > width
+        property bool stackAll: false
+        readonly property bool needsStacking: totalLabel.implicitWidth + Theme.zen.spacingSm + totalValue.implicitWidth > width
+        readonly property bool stacked: needsStacking || stackAll
         width: parent ? parent.width : 0
         implicitHeight: stacked ? totalLabel.implicitHeight + totalValue.implicitHeight
                                 : Math.max(totalLabel.implicitHeight, totalValue.implicitHeight)
@@ -139,13 +152,25 @@ Page {
         spacing: Theme.zen.spacingSm
         model: root.empty ? null : Journal.sessions
         // Always there while the list goes on below (a small screen shows only
-        // its top), in the page's margin beside the cards rather than on them.
+        // its top), along the window's edge as on every other page, beside the
+        // cards rather than on them.
         ScrollBar.vertical: ScrollBar {
             parent: list.parent
             anchors.top: list.top
             anchors.bottom: list.bottom
-            x: list.x + list.width + (root.width - list.x - list.width - width) / 2
+            x: root.width - width
             policy: list.contentHeight > list.height + 1 ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+        }
+
+        // The keyboard walks the controls above the sessions too: the one in
+        // focus is kept in view (the rows' own buttons keep their row in view).
+        Connections {
+            target: list.Window.window
+            function onActiveFocusItemChanged() {
+                const f = list.Window.activeFocusItem
+                if (f && list.headerItem && f !== list.headerItem && ZenFocus.contains(list.headerItem, f))
+                    ZenFocus.reveal(list, f)
+            }
         }
 
         header: Column {
@@ -202,18 +227,23 @@ Page {
                 spacing: Theme.zen.spacingMd
                 readonly property var summary: Journal.summary
 
+                // Both cards as tall as the taller one (a label may take two lines).
                 Row {
                     width: parent.width
                     spacing: Theme.zen.spacingMd
                     Figure {
+                        id: currentStreak
                         objectName: "currentStreak"
                         width: (parent.width - parent.spacing) / 2
+                        height: Math.max(implicitHeight, longestStreak.implicitHeight)
                         label: "Serie curentă"
                         value: parent.parent.summary.currentStreakText
                     }
                     Figure {
+                        id: longestStreak
                         objectName: "longestStreak"
                         width: (parent.width - parent.spacing) / 2
+                        height: Math.max(implicitHeight, currentStreak.implicitHeight)
                         label: "Cea mai lungă serie"
                         value: parent.parent.summary.longestStreakText
                     }
@@ -230,9 +260,29 @@ Page {
                         width: parent.width - 2 * Theme.zen.spacingMd
                         spacing: Theme.zen.spacingXs
                         readonly property var summary: parent.parent.summary
-                        TotalLine { objectName: "weekTotals"; label: "Săptămâna aceasta"; value: totals.summary.week.text }
-                        TotalLine { objectName: "monthTotals"; label: "Luna aceasta"; value: totals.summary.month.text }
-                        TotalLine { objectName: "allTimeTotals"; label: "De la început"; value: totals.summary.allTime.text }
+                        readonly property bool stacked: week.needsStacking || month.needsStacking
+                                                        || allTime.needsStacking
+                        TotalLine {
+                            id: week
+                            objectName: "weekTotals"
+                            label: "Săptămâna aceasta"
+                            value: totals.summary.week.text
+                            stackAll: totals.stacked
+                        }
+                        TotalLine {
+                            id: month
+                            objectName: "monthTotals"
+                            label: "Luna aceasta"
+                            value: totals.summary.month.text
+                            stackAll: totals.stacked
+                        }
+                        TotalLine {
+                            id: allTime
+                            objectName: "allTimeTotals"
+                            label: "De la început"
+                            value: totals.summary.allTime.text
+                            stackAll: totals.stacked
+                        }
                     }
                 }
 
@@ -390,7 +440,7 @@ Page {
         ZenText {
             objectName: "dialogText"
             width: parent.width
-            text: "Sesiunea din " + deleteDialog.entryName + " va fi ștearsă din jurnal. Această acțiune nu poate fi anulată."
+            text: "Sesiunea (" + deleteDialog.entryName + ") va fi ștearsă din jurnal. Această acțiune nu poate fi anulată."
             wrapMode: Text.Wrap
             color: Theme.zen.textSecondary
             Accessible.role: Accessible.StaticText
@@ -416,6 +466,34 @@ Page {
         }
     }
 
+    // "Anulează" goes back to the chooser to pick another name, as the desktop's does.
+    ZenDialog {
+        id: replaceDialog
+        objectName: "replaceFileDialog"
+        property url file
+        property string path
+        function openFor(file, path) {
+            replaceDialog.file = file
+            replaceDialog.path = path
+            open()
+        }
+        title: "Înlocuiești fișierul?"
+        confirmText: "Înlocuiește"
+        confirmColor: Theme.zen.error
+        onAccepted: Journal.exportCsv(file)
+        onRejected: exportDialog.open()
+        ZenText {
+            objectName: "dialogText"
+            width: parent.width
+            text: "Fișierul „" + replaceDialog.path.replace(/^.*\//, "") + "” există deja în "
+                  + replaceDialog.path.replace(/\/[^/]*$/, "") + ". Conținutul lui va fi înlocuit cu jurnalul."
+            wrapMode: Text.Wrap
+            color: Theme.zen.textSecondary
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+    }
+
     // The desktop's own file chooser (through the portal where there is one).
     FileDialog {
         id: exportDialog
@@ -426,7 +504,7 @@ Page {
         acceptLabel: "Salvează"
         defaultSuffix: "csv"
         nameFilters: ["Fișiere CSV (*.csv)"]
-        onAccepted: Journal.exportCsv(selectedFile)
+        onAccepted: root._save(selectedFile)
         // As the import's chooser: modal for a screen reader, its controls pressable.
         property bool _modalCounted: false
         onVisibleChanged: {
