@@ -86,7 +86,7 @@ int runReminderProcess(int argc, char **argv)
     if (ok)
         options.clockShiftMs = shift;
 
-    ReminderDaemon daemon(std::move(options), QDBusConnection::sessionBus());
+    ReminderDaemon daemon(std::move(options), QDBusConnection::sessionBus(), QDBusConnection::systemBus());
     QObject::connect(&daemon, &ReminderDaemon::switchedOff, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     if (!daemon.start())
         return 0;

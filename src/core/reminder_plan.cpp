@@ -106,6 +106,13 @@ ReminderStep planReminder(const ReminderSettings &settings, const QDateTime &now
     return {};
 }
 
+QDateTime handledAfterClockChange(const QDateTime &handledUntil, const QDateTime &now)
+{
+    if (handledUntil.isValid() && now.secsTo(handledUntil) > 24 * 60 * 60)
+        return now;
+    return handledUntil;
+}
+
 QList<QDate> practisedDays(const QList<JournalEntry> &entries, const QTimeZone &zone)
 {
     QList<QDate> days;

@@ -58,6 +58,12 @@ struct ReminderStep {
 ReminderStep planReminder(const ReminderSettings &settings, const QDateTime &now, const QTimeZone &zone,
                           const QDateTime &handledUntil, const QList<QDate> &practisedDays);
 
+// What was handled, after the wall clock moved: a mark more than a day ahead
+// of now (a clock that ran far ahead and was set back) would silence the
+// reminder until the clock caught up, so it counts from now; nearer marks
+// stand, so a clock set back a little never repeats a reminder.
+QDateTime handledAfterClockChange(const QDateTime &handledUntil, const QDateTime &now);
+
 // Local dates with a session heard for at least a minute, whatever its end.
 QList<QDate> practisedDays(const QList<JournalEntry> &entries, const QTimeZone &zone);
 

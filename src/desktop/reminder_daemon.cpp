@@ -41,10 +41,12 @@ const QString zoneFolder = QStringLiteral("/etc");
 
 } // namespace
 
-ReminderDaemon::ReminderDaemon(Options options, const QDBusConnection &bus, QObject *parent)
+ReminderDaemon::ReminderDaemon(Options options, const QDBusConnection &bus, const QDBusConnection &systemBus,
+                               QObject *parent)
     : QObject(parent)
     , m_options(std::move(options))
     , m_bus(bus)
+    , m_systemBus(systemBus)
 {
     m_snooze.setSingleShot(true);
     connect(&m_snooze, &QTimer::timeout, this, &ReminderDaemon::showUnlessPlaying);
@@ -97,10 +99,33 @@ bool ReminderDaemon::start()
     connect(m_timerNotifier, &QSocketNotifier::activated, this, &ReminderDaemon::onTimer);
     m_bus.connect(QString(), notificationsPath, notificationsService, QStringLiteral("ActionInvoked"), this,
                   SLOT(onActionInvoked(QDBusMessage)));
+    watchSleep();
     m_zoneId = QTimeZone::systemTimeZoneId();
     loadState();
     reload(false);
     return true;
+}
+
+void ReminderDaemon::watchSleep()
+{
+    // Without the login manager a resume still shows: the wall clock jumps, which cancels the timer.
+    if (!m_systemBus.isConnected()) {
+        qCInfo(lcReminder).noquote() << "Not watching for resume from sleep: no system bus:"
+                                     << m_systemBus.lastError().message();
+        return;
+    }
+    if (!m_systemBus.connect(QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
+                             QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("PrepareForSleep"), this,
+                             SLOT(onPrepareForSleep(bool))))
+        qCWarning(lcReminder).noquote() << "Failed to watch for resume from sleep:" << m_systemBus.lastError().message();
+}
+
+void ReminderDaemon::onPrepareForSleep(bool sleeping)
+{
+    if (sleeping || !m_settingsLoaded || !m_settings.enabled)
+        return;
+    qCInfo(lcReminder) << "Resumed from sleep; planning again";
+    plan();
 }
 
 void ReminderDaemon::loadState()
@@ -178,8 +203,15 @@ void ReminderDaemon::plan()
             qCWarning(lcReminder).noquote() << "Failed to read the journal, reminding all the same:" << error;
     }
     const QDateTime current = now();
+    if (const QDateTime handled = handledAfterClockChange(m_handledUntil, current); handled != m_handledUntil) {
+        qCWarning(lcReminder).noquote() << "The last reminder handled," << m_handledUntil.toString(Qt::ISODate)
+                                        << "is more than a day ahead of the clock; counting from now";
+        m_handledUntil = {};
+        markHandled(handled);
+    }
     const ReminderStep step = planReminder(m_settings, current, zone, m_handledUntil, practised);
     if (step.kind == ReminderStep::Kind::ShowNow) {
+        qCInfo(lcReminder).noquote() << "Reminding of" << step.occurrence.toTimeZone(zone).toString(Qt::ISODate);
         markHandled(step.occurrence);
         showUnlessPlaying();
         plan();

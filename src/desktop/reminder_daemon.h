@@ -37,7 +37,9 @@ public:
         qint64 clockShiftMs = 0;
     };
 
-    ReminderDaemon(Options options, const QDBusConnection &bus, QObject *parent = nullptr);
+    // `systemBus` is where the login manager says when the machine sleeps and wakes.
+    ReminderDaemon(Options options, const QDBusConnection &bus, const QDBusConnection &systemBus,
+                   QObject *parent = nullptr);
     ~ReminderDaemon() override;
 
     // False, with a log line, when another resident reminder runs already or
@@ -50,6 +52,7 @@ signals:
 
 private slots:
     void onActionInvoked(const QDBusMessage &message);
+    void onPrepareForSleep(bool sleeping);
 
 private:
     QDateTime now() const;
@@ -60,6 +63,8 @@ private:
     void onTimer();
     void markHandled(const QDateTime &occurrence);
     void loadState();
+    // Resume from suspend, as the login manager tells it on the system bus.
+    void watchSleep();
     // Asks the desktop's media controls whether a session plays, then shows.
     void showUnlessPlaying();
     void show(bool withActions);
@@ -67,6 +72,7 @@ private:
 
     Options m_options;
     QDBusConnection m_bus;
+    QDBusConnection m_systemBus;
     ReminderSettings m_settings;
     bool m_settingsLoaded = false;
     int m_snoozeSeconds = 0;

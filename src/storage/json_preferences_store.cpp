@@ -1,5 +1,7 @@
 #include "storage/json_preferences_store.h"
 
+#include "storage/preferences_file.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -8,7 +10,6 @@
 #include <QLoggingCategory>
 #include <QStandardPaths>
 #include <QTimer>
-#include <cmath>
 
 Q_LOGGING_CATEGORY(lcPrefs, "PreferencesStore")
 
@@ -42,24 +43,9 @@ JsonPreferencesStore::~JsonPreferencesStore()
 
 void JsonPreferencesStore::load()
 {
-    QFile file(m_filePath);
-    if (!file.exists())
-        return;
-
-    QString error;
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = file.errorString();
-    } else {
-        QJsonParseError parseError;
-        const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &parseError);
-        file.close();
-        if (parseError.error != QJsonParseError::NoError)
-            error = parseError.errorString();
-        else if (!doc.isObject())
-            error = QStringLiteral("top level is not an object");
-        else
-            m_values = doc.object();
-    }
+    preferences_file::Contents contents = preferences_file::read(m_filePath);
+    const QString error = contents.error;
+    m_values = std::move(contents.values);
     if (error.isEmpty())
         return;
 
@@ -83,29 +69,17 @@ void JsonPreferencesStore::load()
 
 std::optional<qint64> JsonPreferencesStore::getInt(const QString &key) const
 {
-    const QJsonValue v = m_values.value(key);
-    if (!v.isDouble())
-        return std::nullopt;
-    const double d = v.toDouble();
-    if (!std::isfinite(d) || std::trunc(d) != d || std::fabs(d) > 9.0e15)
-        return std::nullopt;
-    return v.toInteger();
+    return preferences_file::intValue(m_values, key);
 }
 
 std::optional<bool> JsonPreferencesStore::getBool(const QString &key) const
 {
-    const QJsonValue v = m_values.value(key);
-    if (!v.isBool())
-        return std::nullopt;
-    return v.toBool();
+    return preferences_file::boolValue(m_values, key);
 }
 
 std::optional<QString> JsonPreferencesStore::getString(const QString &key) const
 {
-    const QJsonValue v = m_values.value(key);
-    if (!v.isString())
-        return std::nullopt;
-    return v.toString();
+    return preferences_file::stringValue(m_values, key);
 }
 
 bool JsonPreferencesStore::contains(const QString &key) const

@@ -1,9 +1,8 @@
 #include "storage/reminder_preferences.h"
 
-#include <QFile>
-#include <QJsonDocument>
+#include "storage/preferences_file.h"
+
 #include <QLoggingCategory>
-#include <cmath>
 
 Q_LOGGING_CATEGORY(lcReminderPrefs, "ReminderPreferences")
 
@@ -77,45 +76,26 @@ int loadReminderSnoozeSeconds(const PreferencesStore &store)
 std::unique_ptr<PreferencesSnapshot> PreferencesSnapshot::read(const QString &filePath)
 {
     std::unique_ptr<PreferencesSnapshot> snapshot(new PreferencesSnapshot);
-    QFile file(filePath);
-    if (!file.exists())
-        return snapshot;
-    if (!file.open(QIODevice::ReadOnly)) {
-        qCWarning(lcReminderPrefs).noquote() << "Failed to read preferences:" << file.errorString();
-        return snapshot;
-    }
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
-    if (error.error != QJsonParseError::NoError)
-        qCWarning(lcReminderPrefs).noquote() << "Failed to read preferences:" << error.errorString();
-    else if (!doc.isObject())
-        qCWarning(lcReminderPrefs).noquote() << "Failed to read preferences: top level is not an object";
-    else
-        snapshot->m_values = doc.object();
+    preferences_file::Contents contents = preferences_file::read(filePath);
+    if (!contents.error.isEmpty())
+        qCWarning(lcReminderPrefs).noquote() << "Failed to read preferences:" << contents.error;
+    snapshot->m_values = std::move(contents.values);
     return snapshot;
 }
 
 std::optional<qint64> PreferencesSnapshot::getInt(const QString &key) const
 {
-    const QJsonValue v = m_values.value(key);
-    if (!v.isDouble())
-        return std::nullopt;
-    const double d = v.toDouble();
-    if (!std::isfinite(d) || std::trunc(d) != d || std::fabs(d) > 9.0e15)
-        return std::nullopt;
-    return v.toInteger();
+    return preferences_file::intValue(m_values, key);
 }
 
 std::optional<bool> PreferencesSnapshot::getBool(const QString &key) const
 {
-    const QJsonValue v = m_values.value(key);
-    return v.isBool() ? std::optional<bool>(v.toBool()) : std::nullopt;
+    return preferences_file::boolValue(m_values, key);
 }
 
 std::optional<QString> PreferencesSnapshot::getString(const QString &key) const
 {
-    const QJsonValue v = m_values.value(key);
-    return v.isString() ? std::optional<QString>(v.toString()) : std::nullopt;
+    return preferences_file::stringValue(m_values, key);
 }
 
 void PreferencesSnapshot::refuse(const Done &done)

@@ -39,6 +39,14 @@ controls = sorted(e.text for e in root.findall("supports/control"))
 assert lengths == [("ge", "360")], f"display length: {lengths}"
 assert controls == ["keyboard", "pointing", "touch"], f"controls: {controls}"
 PY
+# The manual pages and the software centre tell of the daily reminder and how it starts a session.
+for page in man1/vestrana.1.gz ro/man1/vestrana.1.gz; do
+    for option in '\-\-reminder' '\-\-start\-session'; do
+        zgrep -qF -- ".B $option" "$prefix/share/man/$page" || { echo "$page does not describe $option"; exit 1; }
+    done
+done
+grep -q '<li>primi un memento zilnic' "$prefix/share/metainfo/$id.metainfo.xml" \
+    || { echo "the metainfo does not tell of the daily reminder"; exit 1; }
 # The software centre shows the README's own screenshots.
 source_dir="$(cd "$(dirname "$0")/../.." && pwd)"
 images=$(grep -o '<image>[^<]*</image>' "$prefix/share/metainfo/$id.metainfo.xml" | sed 's#<image>\(.*\)</image>#\1#')

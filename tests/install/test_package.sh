@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Debian package as a user meets it: built by scripts/package, accepted by
 # lintian, installed with apt, its program played from the keyboard, then
-# purged with nothing of it left behind.
+# purged with nothing of it left behind and the user's own files untouched.
 # Usage: test_package.sh <build dir>    (exits 77, skipped, without root)
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -60,8 +60,28 @@ if [ -n "${DISPLAY:-}" ]; then
         /usr/bin/python3 "$source_dir/tests/install/keyboard_session.py"
 fi
 
+# A user's own files: settings, journal, the reminder's login entry and state.
+# Purging is the package's business only; none of these may go with it.
+user=$(mktemp -d)
+mkdir -p "$user/home/.config/vestrana" "$user/home/.config/autostart" "$user/home/.local/share/vestrana"
+user_files=("$user/home/.config/vestrana/preferences.json" "$user/home/.config/autostart/ro.vestrana.Vestrana.desktop"
+            "$user/home/.local/share/vestrana/journal.sqlite" "$user/home/.local/share/vestrana/reminder.json")
+for f in "${user_files[@]}"; do echo "{}" >"$f"; done
+control=$(mktemp -d)
+dpkg-deb -e "$deb" "$control"
+for script in "$control"/preinst "$control"/postinst "$control"/prerm "$control"/postrm; do
+    if [ -e "$script" ] && grep -nE 'home|HOME|\.config|\.local|XDG_|autostart' "$script"; then
+        echo "$(basename "$script") reaches into users' folders"; exit 1
+    fi
+done
+rm -rf "$control"
+
 trap - EXIT
-$SUDO dpkg --purge vestrana >/dev/null
+$SUDO env HOME="$user/home" dpkg --purge vestrana >/dev/null
+for f in "${user_files[@]}"; do
+    [ -f "$f" ] || { echo "purge removed the user's $f"; exit 1; }
+done
+rm -rf "$user"
 if dpkg-query -W -f='${db:Status-Abbrev}' vestrana 2>/dev/null | grep -q '^.i'; then
     echo "still installed after purge"; exit 1
 fi

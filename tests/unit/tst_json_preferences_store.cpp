@@ -1,5 +1,6 @@
 #include "storage/json_preferences_store.h"
 #include "storage/preferences_service.h"
+#include "storage/reminder_preferences.h"
 #include "ui/session_config_notifier.h"
 
 #include <QDir>
@@ -108,6 +109,34 @@ private slots:
         QVERIFY(aside.open(QIODevice::ReadOnly));
         QCOMPARE(aside.readAll(), content); // the user's old file is untouched
         QCOMPARE(JsonPreferencesStore::open(path())->getInt(u"repetitions"_qs), 3);
+    }
+
+    // The resident reminder reads the same file with the same typed reads, and
+    // never moves an unreadable one: that is the app's to keep aside.
+    void readOnlySnapshotReadsAlike()
+    {
+        {
+            auto store = JsonPreferencesStore::open(path());
+            store->setInt(u"n"_qs, 7, {});
+            store->setBool(u"b"_qs, false, {});
+            QCOMPARE(waitFor([&](auto done) { store->setString(u"s"_qs, u"mon,sun"_qs, done); }), std::nullopt);
+        }
+        auto snapshot = PreferencesSnapshot::read(path());
+        QCOMPARE(snapshot->getInt(u"n"_qs), 7);
+        QCOMPARE(snapshot->getBool(u"b"_qs), false);
+        QCOMPARE(snapshot->getString(u"s"_qs), u"mon,sun"_qs);
+        QCOMPARE(snapshot->getInt(u"s"_qs), std::nullopt);
+        QCOMPARE(snapshot->getBool(u"n"_qs), std::nullopt);
+        QCOMPARE(waitFor([&](auto done) { snapshot->setInt(u"n"_qs, 8, done); }).has_value(), true);
+        QCOMPARE(JsonPreferencesStore::open(path())->getInt(u"n"_qs), 7);
+
+        writeFile(path(), "{\"n\": 7,");
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^Failed to read preferences: "_qs));
+        snapshot = PreferencesSnapshot::read(path());
+        QVERIFY(!snapshot->contains(u"n"_qs));
+        QFile kept(path());
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("{\"n\": 7,"));
     }
 
     // Unreadable files in quick succession (within one millisecond on a fast

@@ -127,6 +127,60 @@ private slots:
         QCOMPARE(step.occurrence.toUTC(), at(expected).toUTC());
     }
 
+    // What the resident plans when it wakes because the wall clock was set, the
+    // zone changed or the machine resumed: the same planning, from the new now
+    // and zone, with what was handled before.
+    void afterTheClockMoves_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QString>("now");
+        QTest::addColumn<QString>("handledUntil");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("expected");
+
+        // 08:00 every day; 08:00 in Bucharest on 2026-12-16 is 06:00 UTC.
+        QTest::newRow("set back before a reminder shown: not again")
+            << QByteArray("Europe/Bucharest") << "2026-12-16T05:30:00Z" << "2026-12-16T06:00:00Z" << "wait"
+            << "2026-12-17T06:00:00Z";
+        QTest::newRow("set forward past the time: shown at once")
+            << QByteArray("Europe/Bucharest") << "2026-12-16T06:40:00Z" << "2026-12-15T06:00:00Z" << "show"
+            << "2026-12-16T06:00:00Z";
+        QTest::newRow("set forward over two hours past it: skipped")
+            << QByteArray("Europe/Bucharest") << "2026-12-16T09:00:00Z" << "2026-12-15T06:00:00Z" << "wait"
+            << "2026-12-17T06:00:00Z";
+        QTest::newRow("set back from days ahead: counts from now")
+            << QByteArray("Europe/Bucharest") << "2026-12-16T05:30:00Z" << "2026-12-23T06:00:00Z" << "wait"
+            << "2026-12-16T06:00:00Z";
+        QTest::newRow("resumed an hour after the time: shown")
+            << QByteArray("Europe/Bucharest") << "2026-12-16T07:00:00Z" << "2026-12-15T06:00:00Z" << "show"
+            << "2026-12-16T06:00:00Z";
+        QTest::newRow("moved west after the reminder: 08:00 there")
+            << QByteArray("Europe/London") << "2026-12-16T07:00:00Z" << "2026-12-16T06:00:00Z" << "wait"
+            << "2026-12-16T08:00:00Z";
+        QTest::newRow("moved east, within two hours of 08:00 there: shown")
+            << QByteArray("Europe/Moscow") << "2026-12-16T05:30:00Z" << "2026-12-15T06:00:00Z" << "show"
+            << "2026-12-16T05:00:00Z";
+        QTest::newRow("moved far east, long past 08:00 there: tomorrow")
+            << QByteArray("Asia/Tokyo") << "2026-12-16T06:30:00Z" << "2026-12-16T06:00:00Z" << "wait"
+            << "2026-12-16T23:00:00Z";
+    }
+
+    void afterTheClockMoves()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QString, now);
+        QFETCH(QString, handledUntil);
+        QFETCH(QString, kind);
+        QFETCH(QString, expected);
+
+        const ReminderSettings settings{.enabled = true};
+        const QDateTime current = at(now);
+        const ReminderStep step = planReminder(settings, current, QTimeZone(zone),
+                                               handledAfterClockChange(at(handledUntil), current), {});
+        QCOMPARE(step.kind == ReminderStep::Kind::ShowNow ? u"show"_s : u"wait"_s, kind);
+        QCOMPARE(step.occurrence.toUTC(), at(expected).toUTC());
+    }
+
     void switchedOffPlansNothing()
     {
         const ReminderStep step = planReminder(ReminderSettings{}, at(u"2026-12-16 07:00"_s), bucharest, {}, {});
