@@ -14,7 +14,10 @@ PlaybackCommands playbackCommands(const PlaybackState &state)
     case PlaybackPhase::ThanksgivingFormula:
         return {.pause = state.isPlaying, .resume = !state.isPlaying, .stop = true};
     case PlaybackPhase::Complete:
-        return {.stop = true};
+        // Back to the set-up ("Înapoi"), or the session as set up once more,
+        // as from the set-up. Desktop controls send stop only where play is
+        // offered too (no MPRIS property says "can stop").
+        return {.play = true, .stop = true};
     }
     return {};
 }

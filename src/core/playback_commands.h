@@ -18,7 +18,7 @@ struct PlaybackCommands {
     Q_PROPERTY(bool stop MEMBER stop CONSTANT)
     QML_VALUE_TYPE(playbackCommands)
 public:
-    bool play = false;   // start a session as it is set up
+    bool play = false;   // start a session as it is set up (again, after the end)
     bool pause = false;
     bool resume = false; // also a new try after a failed step
     bool stop = false;   // end the session; after the end, back to the set-up

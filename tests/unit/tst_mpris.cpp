@@ -220,8 +220,28 @@ private slots:
         QCOMPARE(playerctl({u"status"_qs}), u"Stopped"_qs);
     }
 
+    // After the end the desktop's play starts the session as set up once more.
+    void playAfterTheEndStartsAgain()
+    {
+        int starts = 0;
+        desktop->setIdleStart([&] {
+            ++starts;
+            handler->startSession({.repetitions = 1}, std::nullopt);
+        });
+        handler->startSession({.repetitions = 1}, std::nullopt);
+        QTRY_VERIFY(!states.isEmpty() && states.last().isPlaying);
+        fake->complete();
+        QTRY_COMPARE(states.last().phase, PlaybackPhase::Complete);
+        QTRY_COMPARE(playerctl({u"status"_qs}), u"Stopped"_qs);
+        playerctl({u"play"_qs});
+        QTRY_COMPARE(playerctl({u"status"_qs}), u"Playing"_qs);
+        QCOMPARE(starts, 1);
+        QCOMPARE(states.last().phase, PlaybackPhase::Music);
+    }
+
     // The desktop offers what the app's buttons offer, from the same rule: in
-    // every step, the closing formula's too, stop ends the session.
+    // every step, the closing formula's too, stop ends the session; after the
+    // end it returns to the set-up, as the app's "Înapoi" does.
     void stopInEveryStep_data()
     {
         QTest::addColumn<int>("stepsDone");
@@ -230,11 +250,13 @@ private slots:
         QTest::newRow("music") << 1 << PlaybackPhase::Music;
         QTest::newRow("gong") << 2 << PlaybackPhase::Bell;
         QTest::newRow("thanksgiving") << 3 << PlaybackPhase::ThanksgivingFormula;
+        QTest::newRow("complete") << 4 << PlaybackPhase::Complete;
     }
     void stopInEveryStep()
     {
         QFETCH(int, stepsDone);
         QFETCH(PlaybackPhase, phase);
+        desktop->setIdleStart([] {});
         handler->startSession({.repetitions = 1, .formulaId = u"formula1"_qs, .bellEnabled = true,
                                .thanksgivingFormulaEnabled = true},
                               std::nullopt);
@@ -248,7 +270,8 @@ private slots:
         QCOMPARE(states.last().phase, phase);
         const PlaybackCommands offered = playbackCommands(states.last());
         QTRY_COMPARE(readProperty(u"CanPause"_qs), QVariant(offered.pause || offered.resume));
-        QCOMPARE(readProperty(u"CanPlay"_qs), QVariant(offered.pause || offered.resume));
+        // Desktop controls send stop only to a player that can play.
+        QCOMPARE(readProperty(u"CanPlay"_qs), QVariant(true));
         QVERIFY(offered.stop);
         playerctl({u"stop"_qs});
         QTRY_COMPARE(states.last(), PlaybackState::idle());

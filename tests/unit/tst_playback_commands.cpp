@@ -26,7 +26,7 @@ private slots:
         QTest::newRow("gong held") << Phase::Bell << false << held;
         QTest::newRow("thanksgiving") << Phase::ThanksgivingFormula << true << running;
         QTest::newRow("thanksgiving held") << Phase::ThanksgivingFormula << false << held;
-        QTest::newRow("complete") << Phase::Complete << false << PlaybackCommands{.stop = true};
+        QTest::newRow("complete") << Phase::Complete << false << PlaybackCommands{.play = true, .stop = true};
     }
     void oneRuleForEveryPhase()
     {

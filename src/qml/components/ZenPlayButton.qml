@@ -15,7 +15,8 @@ ZenPressable {
     readonly property bool _playing: _hasState && _state.isPlaying
     readonly property bool _fresh: !_hasState || _state.phase === PlaybackPhase.Idle
     readonly property var _commands: PlaybackStateHolder.commands
-    readonly property bool _offered: _commands.play || _commands.pause || _commands.resume
+    // After the end the completion view's "Înapoi" leads to the set-up's own play.
+    readonly property bool _offered: (_commands.play && _fresh) || _commands.pause || _commands.resume
 
     // Only where there is something to start, pause or resume (not after the end).
     visible: _offered
