@@ -183,6 +183,9 @@ MediaModule::Loaded loadModule()
         if (!abi || abi() != media_module::abiVersion || !loaded.createPlayer || !loaded.createRecorder
             || !loaded.createImporter) {
             failures << QStringLiteral("%1 was built for another version of the program").arg(path);
+            // Nothing of it was used: it goes, and with it its libraries.
+            library->unload();
+            delete library;
             continue;
         }
         qCDebug(lcMediaModule) << "Loaded" << path;

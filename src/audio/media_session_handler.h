@@ -1,9 +1,11 @@
 #pragma once
 
+#include "core/clock.h"
 #include "core/media_item.h"
 
 #include <QObject>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace vestrana {
@@ -20,6 +22,9 @@ public:
     const std::optional<MediaItem> &mediaItem() const { return m_item; }
     // The overall volume the desktop shows, 0 to 1.
     double mediaVolume() const { return m_volume; }
+    // The clock that stamps each playback state, and by which the position runs on.
+    void setClock(std::shared_ptr<Clock> clock) { m_clock = std::move(clock); }
+    qint64 nowMs() const { return m_clock->currentMsSinceEpoch(); }
 
     // Commands from the desktop's media controls.
     virtual void play() = 0;
@@ -36,7 +41,7 @@ public:
     }
     bool canStartFromIdle() const
     {
-        return m_idleStart && m_playbackState.processingState == MediaProcessingState::Idle;
+        return m_idleStart && m_playbackState.commands.play;
     }
     void startFromIdle()
     {
@@ -53,6 +58,7 @@ protected:
     void setMediaPlaybackState(const MediaPlaybackState &state)
     {
         m_playbackState = state;
+        m_playbackState.updateTimeMs = nowMs();
         emit mediaPlaybackStateChanged();
     }
     void setMediaItem(const std::optional<MediaItem> &item)
@@ -70,6 +76,7 @@ private:
     MediaPlaybackState m_playbackState;
     std::optional<MediaItem> m_item;
     std::function<void()> m_idleStart;
+    std::shared_ptr<Clock> m_clock = std::make_shared<SystemClock>();
     double m_volume = 1.0;
 };
 

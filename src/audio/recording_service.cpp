@@ -1,5 +1,6 @@
 #include "audio/recording_service.h"
 
+#include "core/level_meter.h"
 #include "core/recording_constants.h"
 
 #include <QDir>
@@ -21,7 +22,6 @@ namespace vestrana {
 
 namespace {
 
-constexpr double silenceThresholdDbfs = -50.0;
 constexpr double targetLevelDbfs = -16.0;
 constexpr double minGain = 0.5;
 constexpr double maxGain = 3.0;
@@ -127,8 +127,11 @@ AudioRecorder::Done RecordingService::logged(const QString &success, const char 
 void RecordingService::startRecording(const QString &path, Done done)
 {
     hasPermission([this, path, done = std::move(done)](bool granted) mutable {
-        if (!granted)
-            return done({});
+        if (!granted) {
+            const QString error = QStringLiteral("microphone access refused");
+            qCWarning(lcRecordingService).noquote() << "Failed to start recording:" << error;
+            return done(error);
+        }
         if (!m_recorder)
             return done(disposedError);
         AudioRecorder::Config config = recordingConfig;

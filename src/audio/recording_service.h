@@ -45,7 +45,7 @@ public:
     // The recordings folder's path; nothing when it cannot be found or made.
     std::optional<QString> _getRecordingsDir(QString *error = nullptr) const;
 
-    // Without microphone access nothing starts and done gets no error.
+    // Without microphone access nothing starts and done gets the refusal.
     void startRecording(const QString &path, Done done);
     void pauseRecording(Done done);
     void resumeRecording(Done done);

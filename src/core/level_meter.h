@@ -10,6 +10,9 @@ namespace vestrana {
 
 // What a level of digital silence reads, and the floor of every level.
 inline constexpr double silenceFloorDbfs = -160.0;
+// Below this a level is taken for silence: it neither sets a take's gain nor
+// counts as the microphone hearing something.
+inline constexpr double silenceThresholdDbfs = -50.0;
 // One level per this much sound, for takes and imports alike.
 inline constexpr std::chrono::milliseconds levelBlock{200};
 

@@ -1,22 +1,25 @@
 #pragma once
 
-#include <QDateTime>
+#include "core/playback_commands.h"
+
 #include <QList>
 #include <QString>
 #include <chrono>
 
 namespace vestrana {
 
-enum class MediaControl { Play, Pause, Stop };
 enum class MediaProcessingState { Idle, Loading, Buffering, Ready, Completed, Error };
 
 // What the desktop's now-playing entry shows about the running step.
 struct MediaPlaybackState {
-    QList<MediaControl> controls;
+    // What the desktop may ask: the same rule as the app's own buttons.
+    PlaybackCommands commands = playbackCommands(PlaybackState::idle());
     bool playing = false;
     std::chrono::microseconds position{};
     MediaProcessingState processingState = MediaProcessingState::Idle;
-    QDateTime updateTime = QDateTime::currentDateTimeUtc();
+    // When position held, in ms since the epoch on the clock of the one who
+    // publishes it: from there the desktop's position runs on while playing.
+    qint64 updateTimeMs = 0;
 
     bool operator==(const MediaPlaybackState &) const = default;
 };

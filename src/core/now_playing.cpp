@@ -136,15 +136,11 @@ MediaItem nowPlayingItem(const PlaybackState &state, const StepAudio &audio)
 
 MediaPlaybackState nowPlayingPlayback(const PlaybackState &state, const StepAudio &audio)
 {
-    const bool inStep = isPlayingPhase(state.phase);
-    QList<MediaControl> controls;
-    if (inStep)
-        controls = {state.isPlaying ? MediaControl::Pause : MediaControl::Play, MediaControl::Stop};
     const MediaProcessingState processing = state.phase == PlaybackPhase::Idle ? MediaProcessingState::Idle
         : state.phase == PlaybackPhase::Complete                             ? MediaProcessingState::Completed
                                                                              : MediaProcessingState::Ready;
     return MediaPlaybackState{
-        .controls = controls,
+        .commands = playbackCommands(state),
         .playing = state.isPlaying,
         .position = audio.position,
         .processingState = processing,

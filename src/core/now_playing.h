@@ -35,8 +35,7 @@ struct StepAudio {
 // session apart, so a step played again after a failure keeps its id.
 MediaItem nowPlayingItem(const PlaybackState &state, const StepAudio &audio);
 
-// The desktop's controls and position for a state: pause or play with stop
-// while a step runs, none otherwise.
+// The desktop's commands and position for a state.
 MediaPlaybackState nowPlayingPlayback(const PlaybackState &state, const StepAudio &audio);
 
 } // namespace vestrana

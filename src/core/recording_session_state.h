@@ -30,11 +30,11 @@ Q_ENUM_NS(RecordingStep)
 } // namespace RecordingStepNs
 using RecordingStep = RecordingStepNs::RecordingStep;
 
-// Why the last take was not kept, for the line the sheet shows.
+// Why the last take was not kept or did not start, for the line the sheet shows.
 namespace RecordingFailureNs {
 Q_NAMESPACE
 QML_NAMED_ELEMENT(RecordingFailure)
-enum class RecordingFailure { None, Interrupted, NotSaved };
+enum class RecordingFailure { None, Interrupted, NotSaved, NoMicrophone, NotStarted };
 Q_ENUM_NS(RecordingFailure)
 } // namespace RecordingFailureNs
 using RecordingFailure = RecordingFailureNs::RecordingFailure;
@@ -48,6 +48,7 @@ struct RecordingSessionState {
     Q_PROPERTY(QString filePath READ filePathOrEmpty CONSTANT)
     Q_PROPERTY(QString error MEMBER error CONSTANT)
     Q_PROPERTY(vestrana::RecordingFailureNs::RecordingFailure failure MEMBER failure CONSTANT)
+    Q_PROPERTY(QString failureText MEMBER failureText CONSTANT)
     Q_PROPERTY(bool canStop READ canStop CONSTANT)
     Q_PROPERTY(double level MEMBER level CONSTANT)
     Q_PROPERTY(int levelPercent READ levelPercent CONSTANT)
@@ -65,6 +66,8 @@ public:
     // Why the last take ended on its own (the recorder failed), empty otherwise.
     QString error;
     RecordingFailure failure = RecordingFailure::None;
+    // What the sheet says about that failure, with what to do; empty with none.
+    QString failureText;
     // The last level sample (dBFS) of the running take.
     double level = silenceFloorDbfs;
     // The microphone has given only silence for a while: the sheet suggests checking it.

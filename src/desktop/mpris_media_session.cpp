@@ -97,11 +97,11 @@ void MprisMediaSession::onItemChanged()
 
 namespace {
 // Where a state's step stands at `at`, had it played on since the state was made.
-microseconds projectedPosition(const MediaPlaybackState &state, microseconds length, const QDateTime &at)
+microseconds projectedPosition(const MediaPlaybackState &state, microseconds length, qint64 atMs)
 {
     microseconds p = state.position;
     if (state.playing)
-        p += std::chrono::milliseconds(std::max<qint64>(0, state.updateTime.msecsTo(at)));
+        p += std::chrono::milliseconds(std::max<qint64>(0, atMs - state.updateTimeMs));
     if (length > microseconds::zero())
         p = std::min(p, length);
     return std::max(p, microseconds::zero());
@@ -117,7 +117,7 @@ microseconds MprisMediaSession::position() const
         return {};
     const auto &item = m_handler->mediaItem();
     return projectedPosition(m_handler->mediaPlaybackState(), item ? item->duration : microseconds::zero(),
-                             QDateTime::currentDateTimeUtc());
+                             m_handler->nowMs());
 }
 
 void MprisMediaSession::emitSeekedOnJump()
@@ -128,7 +128,7 @@ void MprisMediaSession::emitSeekedOnJump()
     const microseconds length = m_handler->mediaItem() ? m_handler->mediaItem()->duration : microseconds::zero();
     const bool running = now.processingState == MediaProcessingState::Ready && m_handler->mediaItem();
     if (running && m_lastState && m_lastState->processingState == MediaProcessingState::Ready) {
-        const microseconds expected = projectedPosition(*m_lastState, m_lastLength, now.updateTime);
+        const microseconds expected = projectedPosition(*m_lastState, m_lastLength, now.updateTimeMs);
         if (std::chrono::abs(now.position - expected) >= jumpThreshold) {
             QDBusMessage signal = QDBusMessage::createSignal(objectPath, playerInterface, QStringLiteral("Seeked"));
             signal << qlonglong(now.position.count());
@@ -206,13 +206,16 @@ bool MprisPlayerAdaptor::canPlay() const
     // reading metadata), so it says "a session runs or can start" rather than
     // which of the two buttons the session shows right now.
     const MediaSessionHandler *h = m_session->handler();
-    return h && (!h->mediaPlaybackState().controls.isEmpty() || h->canStartFromIdle());
+    if (!h)
+        return false;
+    const PlaybackCommands &c = h->mediaPlaybackState().commands;
+    return c.pause || c.resume || h->canStartFromIdle();
 }
 
 bool MprisPlayerAdaptor::canPause() const
 {
     const MediaSessionHandler *h = m_session->handler();
-    return h && !h->mediaPlaybackState().controls.isEmpty();
+    return h && (h->mediaPlaybackState().commands.pause || h->mediaPlaybackState().commands.resume);
 }
 
 QVariantMap MprisPlayerAdaptor::changeableProperties() const
@@ -243,7 +246,7 @@ void MprisPlayerAdaptor::setVolume(double volume)
 void MprisPlayerAdaptor::Pause()
 {
     auto *h = m_session->handler();
-    if (h && h->mediaPlaybackState().controls.contains(MediaControl::Pause))
+    if (h && h->mediaPlaybackState().commands.pause)
         h->pause();
 }
 
@@ -252,16 +255,16 @@ void MprisPlayerAdaptor::Play()
     auto *h = m_session->handler();
     if (!h)
         return;
-    if (h->mediaPlaybackState().controls.contains(MediaControl::Play))
+    if (h->mediaPlaybackState().commands.resume)
         h->play();
-    else if (h->mediaPlaybackState().controls.isEmpty())
+    else
         h->startFromIdle();
 }
 
 void MprisPlayerAdaptor::PlayPause()
 {
     auto *h = m_session->handler();
-    if (h && h->mediaPlaybackState().playing)
+    if (h && h->mediaPlaybackState().commands.pause)
         Pause();
     else
         Play();
@@ -270,7 +273,7 @@ void MprisPlayerAdaptor::PlayPause()
 void MprisPlayerAdaptor::Stop()
 {
     auto *h = m_session->handler();
-    if (h && h->mediaPlaybackState().controls.contains(MediaControl::Stop))
+    if (h && h->mediaPlaybackState().commands.stop)
         h->stop();
 }
 

@@ -43,6 +43,7 @@ void NowPlayingPublisher::show(const PlaybackState &state, const StepAudio &audi
 void NowPlayingPublisher::clear(bool completed)
 {
     setMediaPlaybackState(MediaPlaybackState{
+        .commands = playbackCommands({.phase = completed ? PlaybackPhase::Complete : PlaybackPhase::Idle}),
         .playing = false,
         .processingState = completed ? MediaProcessingState::Completed : MediaProcessingState::Idle,
     });

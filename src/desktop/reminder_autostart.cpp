@@ -59,7 +59,9 @@ QByteArray entryText(const QString &program)
 
 std::optional<QString> install(const QString &program)
 {
-    return writeFileAtomically(filePath(), entryText(program));
+    if (const auto error = writeFileAtomically(filePath(), entryText(program)))
+        return error->detail;
+    return std::nullopt;
 }
 
 std::optional<QString> uninstall()

@@ -152,7 +152,7 @@ void ReminderDaemon::markHandled(const QDateTime &until)
     m_handledUntil = until;
     const QJsonObject state{{QStringLiteral("handled_until_utc_ms"), until.toMSecsSinceEpoch()}};
     if (const auto error = writeFileAtomically(m_options.statePath, QJsonDocument(state).toJson(QJsonDocument::Compact)))
-        qCWarning(lcReminder).noquote() << "Failed to save the reminder's state:" << *error;
+        qCWarning(lcReminder).noquote() << "Failed to save the reminder's state:" << error->detail;
 }
 
 void ReminderDaemon::watchFiles()

@@ -114,9 +114,9 @@ void WindowGeometry::save()
                     {keyHeight, Value(qint64(g.height()))},
                     {keyX, Value(qint64(g.x()))},
                     {keyY, Value(qint64(g.y()))}},
-                   [](const std::optional<QString> &error) {
+                   [](const std::optional<StorageError> &error) {
                        if (error)
-                           qCWarning(lcWindow).noquote() << "Failed to save the window geometry:" << *error;
+                           qCWarning(lcWindow).noquote() << "Failed to save the window geometry:" << error->detail;
                    });
 }
 

@@ -1,5 +1,6 @@
 #include "journal/journal.h"
 
+#include "core/failure_text.h"
 #include "core/journal_text.h"
 #include "core/romanian_count.h"
 #include "journal/journal_list_model.h"
@@ -112,9 +113,9 @@ void Journal::setEnabled(bool enabled)
     m_enabled = enabled;
     emit enabledChanged();
     if (m_preferences) {
-        m_preferences->setBool(PrefKeys::journalEnabled, enabled, [](const std::optional<QString> &error) {
+        m_preferences->setBool(PrefKeys::journalEnabled, enabled, [](const std::optional<StorageError> &error) {
             if (error)
-                qCWarning(lcJournal).noquote() << "Failed to save the journal switch:" << *error;
+                qCWarning(lcJournal).noquote() << "Failed to save the journal switch:" << error->detail;
         });
     }
 }
@@ -287,11 +288,11 @@ void Journal::exportCsv(const QUrl &file)
     m_store.call(&JournalWorker::exportCsv, path);
 }
 
-void Journal::onExported(const QString &path, bool ok, const QString &error)
+void Journal::onExported(const QString &path, bool ok, const StorageError &error)
 {
     if (!ok) {
-        qCWarning(lcJournal).noquote() << "Failed to export the journal to" << path << ":" << error;
-        emit exportFinished(false, QStringLiteral("Exportul nu a reușit: ") + error);
+        qCWarning(lcJournal).noquote() << "Failed to export the journal to" << path << ":" << error.detail;
+        emit exportFinished(false, failure_text::exportFailed(error.cause));
         return;
     }
     qCInfo(lcJournal).noquote() << "Journal exported to" << path;

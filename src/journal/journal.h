@@ -118,7 +118,7 @@ private:
     void onAdded(bool ok, const JournalEntry &stored, const QString &error);
     void onRemoved(qint64 id, bool ok, const QString &error);
     void onCleared(bool ok, const QString &error);
-    void onExported(const QString &path, bool ok, const QString &error);
+    void onExported(const QString &path, bool ok, const StorageError &error);
     void onWriteFailed(const QString &what, const QString &error);
     qsizetype indexOfKey(qint64 key) const;
     void entriesWereChanged();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/storage_error.h"
+
 #include <QByteArray>
 #include <QString>
 #include <optional>
@@ -8,7 +10,7 @@ namespace vestrana {
 
 // Replaces the file at path with bytes, or leaves it exactly as it was.
 // Every byte count, the final flush and the sync to disk are checked before
-// the rename; nothing on error, else the error text. Creates missing folders.
-std::optional<QString> writeFileAtomically(const QString &path, const QByteArray &bytes);
+// the rename; nothing on error, else its cause and detail. Creates missing folders.
+std::optional<StorageError> writeFileAtomically(const QString &path, const QByteArray &bytes);
 
 } // namespace vestrana

@@ -409,6 +409,12 @@ bool JournalStore::update(const JournalEntry &e, QString *error)
             *error = describe(q.lastError());
         return false;
     }
+    // An entry that is not there was not updated.
+    if (q.numRowsAffected() != 1) {
+        if (error)
+            *error = QStringLiteral("no session with id %1").arg(e.id);
+        return false;
+    }
     return true;
 }
 
@@ -470,19 +476,19 @@ QByteArray JournalStore::toCsv(const QList<JournalEntry> &entries)
     return out.toUtf8();
 }
 
-bool JournalStore::exportCsv(const QString &path, QString *error)
+bool JournalStore::exportCsv(const QString &path, StorageError *error)
 {
     QString readError;
     const auto entries = loadAll(&readError);
     if (!entries) {
         if (error)
-            *error = readError;
+            *error = {StorageCause::Other, readError};
         return false;
     }
     // The chosen folder must exist: an export never creates folders of its own.
     if (!QFileInfo(path).absoluteDir().exists()) {
         if (error)
-            *error = QStringLiteral("Dosarul ales nu există.");
+            *error = {StorageCause::MissingFolder, QStringLiteral("no folder %1").arg(QFileInfo(path).absolutePath())};
         return false;
     }
     // A full disk must never leave a short file behind that looks like an export.

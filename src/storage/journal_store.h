@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/journal_entry.h"
+#include "core/storage_error.h"
 
 #include <QList>
 #include <QString>
@@ -61,7 +62,7 @@ public:
     bool remove(qint64 id, QString *error = nullptr);
     bool clear(QString *error = nullptr);
     // Writes every entry as CSV to path, replacing it only when complete.
-    bool exportCsv(const QString &path, QString *error = nullptr);
+    bool exportCsv(const QString &path, StorageError *error = nullptr);
 
     // UTF-8 CSV, a header row and one row per entry (RFC 4180 quoting).
     static QByteArray toCsv(const QList<JournalEntry> &entries);

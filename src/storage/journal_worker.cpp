@@ -42,7 +42,7 @@ void JournalWorker::checkpoint(qint64 key, const JournalEntry &entry)
     open();
     const auto row = m_rowIdOfKey.constFind(key);
     if (row == m_rowIdOfKey.cend())
-        return; // its insert failed and was reported
+        return; // its insert failed and was reported, or the user deleted it
     JournalEntry stored = entry;
     stored.id = *row;
     QString error;
@@ -64,6 +64,9 @@ void JournalWorker::remove(qint64 id)
     open();
     QString error;
     const bool ok = m_store->remove(id, &error);
+    // A session still running keeps its place no longer: its checkpoints have no row to update.
+    if (ok)
+        m_rowIdOfKey.removeIf([id](const auto &row) { return row.value() == id; });
     emit removed(id, ok, error);
 }
 
@@ -72,13 +75,15 @@ void JournalWorker::clear()
     open();
     QString error;
     const bool ok = m_store->clear(&error);
+    if (ok)
+        m_rowIdOfKey.clear();
     emit cleared(ok, error);
 }
 
 void JournalWorker::exportCsv(const QString &path)
 {
     open();
-    QString error;
+    StorageError error;
     const bool ok = m_store->exportCsv(path, &error);
     emit exported(path, ok, error);
 }

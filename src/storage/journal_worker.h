@@ -39,7 +39,7 @@ signals:
     void added(bool ok, const JournalEntry &stored, const QString &error);
     void removed(qint64 id, bool ok, const QString &error);
     void cleared(bool ok, const QString &error);
-    void exported(const QString &path, bool ok, const QString &error);
+    void exported(const QString &path, bool ok, const vestrana::StorageError &error);
 
 private:
     const QString m_filePath;

@@ -145,10 +145,10 @@ void JsonPreferencesStore::flush()
     QByteArray contents = QJsonDocument(m_values).toJson(QJsonDocument::Indented);
     contents.replace("\xEF\xBB\xBF", "\\ufeff");
     m_writer.submit(std::move(contents),
-                    [waiting = std::exchange(m_pending, {})](const std::optional<QString> &error) {
+                    [waiting = std::exchange(m_pending, {})](const std::optional<StorageError> &error) {
                         // The values stay in memory: the next write carries them again.
                         if (error)
-                            qCWarning(lcPrefs).noquote() << "Failed to write preferences:" << *error;
+                            qCWarning(lcPrefs).noquote() << "Failed to write preferences:" << error->detail;
                         for (const Done &done : waiting) {
                             if (done)
                                 done(error);

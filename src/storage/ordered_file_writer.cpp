@@ -13,8 +13,7 @@ FileReplaceWorker::FileReplaceWorker(QString path)
 
 void FileReplaceWorker::write(const QByteArray &contents)
 {
-    const std::optional<QString> error = writeFileAtomically(m_path, contents);
-    emit written(!error, error.value_or(QString()));
+    emit written(writeFileAtomically(m_path, contents));
 }
 
 OrderedFileWriter::OrderedFileWriter(QString path, QObject *parent)
@@ -46,17 +45,16 @@ void OrderedFileWriter::startNext()
     m_worker.call(&FileReplaceWorker::write, *std::exchange(m_next, std::nullopt));
 }
 
-void OrderedFileWriter::onWritten(bool ok, const QString &error)
+void OrderedFileWriter::onWritten(const std::optional<StorageError> &error)
 {
     ++m_writes;
     const QList<Done> finished = std::exchange(m_running, {});
     m_busy = false;
     if (m_next)
         startNext();
-    const std::optional<QString> result = ok ? std::nullopt : std::optional<QString>(error);
     for (const Done &done : finished) {
         if (done)
-            done(result);
+            done(error);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/storage_error.h"
 #include "core/worker_thread.h"
 
 #include <QByteArray>
@@ -22,7 +23,7 @@ public:
     void write(const QByteArray &contents);
 
 signals:
-    void written(bool ok, const QString &error);
+    void written(const std::optional<vestrana::StorageError> &error);
 
 private:
     const QString m_path;
@@ -38,7 +39,7 @@ class OrderedFileWriter : public QObject
 {
     Q_OBJECT
 public:
-    using Done = std::function<void(const std::optional<QString> &error)>;
+    using Done = std::function<void(const std::optional<StorageError> &error)>;
 
     explicit OrderedFileWriter(QString path, QObject *parent = nullptr);
     // Writes what is still waiting, then stops; completions not yet run are dropped.
@@ -54,7 +55,7 @@ public:
 
 private:
     void startNext();
-    void onWritten(bool ok, const QString &error);
+    void onWritten(const std::optional<StorageError> &error);
 
     WorkerThread<FileReplaceWorker> m_worker;
     // The write the worker is doing, and what waits for it to finish.

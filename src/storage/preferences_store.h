@@ -2,6 +2,8 @@
 
 #include <QList>
 #include <QObject>
+#include "core/storage_error.h"
+
 #include <QString>
 #include <functional>
 #include <optional>
@@ -10,12 +12,12 @@
 namespace vestrana {
 
 // Typed key-value store. Reads are synchronous; writes complete later, in the
-// order they were issued, and report an error text on failure.
+// order they were issued, and report the error's cause on failure.
 class PreferencesStore : public QObject
 {
     Q_OBJECT
 public:
-    using Done = std::function<void(const std::optional<QString> &error)>;
+    using Done = std::function<void(const std::optional<StorageError> &error)>;
     using Value = std::variant<qint64, bool, QString>;
     // One key's new value; no value removes the key.
     struct Change {

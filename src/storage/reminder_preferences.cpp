@@ -101,7 +101,7 @@ std::optional<QString> PreferencesSnapshot::getString(const QString &key) const
 void PreferencesSnapshot::refuse(const Done &done)
 {
     if (done)
-        done(QStringLiteral("the preferences are read-only here"));
+        done(StorageError{.cause = StorageCause::NotPermitted, .detail = QStringLiteral("the preferences are read-only here")});
 }
 
 } // namespace vestrana

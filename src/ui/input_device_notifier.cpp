@@ -74,9 +74,9 @@ void InputDeviceNotifier::choose(const QString &id)
     publish(next);
     m_service->setInputDevice(id.toUtf8());
     const QString &key = PrefKeys::recordingInputDevice;
-    auto logged = [key](const std::optional<QString> &error) {
+    auto logged = [key](const std::optional<StorageError> &error) {
         if (error)
-            qCWarning(lcInputDevice).noquote() << "Failed to save" << key + u':' << *error;
+            qCWarning(lcInputDevice).noquote() << "Failed to save" << key + u':' << error->detail;
     };
     if (id.isEmpty())
         m_store->remove(key, logged);

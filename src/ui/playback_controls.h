@@ -36,13 +36,7 @@ public:
 
     static PlaybackControls *create(QQmlEngine *qmlEngine, QJSEngine *jsEngine);
 
-    void startSession(const SessionConfig &config, const std::optional<CustomRecording> &recording);
-    Q_INVOKABLE void startSession(const vestrana::SessionConfig &config) { startSession(config, std::nullopt); }
-    Q_INVOKABLE void startSessionWithRecording(const vestrana::SessionConfig &config,
-                                               const vestrana::CustomRecording &recording)
-    {
-        startSession(config, recording);
-    }
+    void startSession(const SessionConfig &config, const std::optional<CustomRecording> &recording = std::nullopt);
     // What the idle view's play button does (and the desktop's play while no
     // session runs): start with the configuration as it is now. A configured
     // recording that is no longer in the library is cleared instead, and

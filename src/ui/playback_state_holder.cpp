@@ -15,7 +15,6 @@ void PlaybackStateHolder::publish(const PlaybackState &state)
     const bool onlyMoves = !m_windowShown && hasState() && moved == state;
     m_state = state;
     m_hasState = true;
-    m_failed = false;
     m_held = onlyMoves;
     if (!onlyMoves)
         emit stateChanged();
@@ -29,12 +28,6 @@ void PlaybackStateHolder::setWindowShown(bool shown)
     emit windowShownChanged();
     if (shown && std::exchange(m_held, false))
         emit stateChanged();
-}
-
-void PlaybackStateHolder::fail()
-{
-    m_failed = true;
-    emit stateChanged();
 }
 
 } // namespace vestrana

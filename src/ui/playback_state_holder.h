@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/playback_commands.h"
 #include "core/playback_state.h"
 
 #include <QObject>
@@ -18,11 +19,12 @@ class PlaybackStateHolder : public QObject
     QML_ELEMENT
     QML_SINGLETON
     Q_PROPERTY(bool hasState READ hasState NOTIFY stateChanged)
-    Q_PROPERTY(bool failed READ failed NOTIFY stateChanged)
     Q_PROPERTY(vestrana::PlaybackState state READ state NOTIFY stateChanged)
     // Whether the window can be seen (WindowPresence); out of sight, a
     // publication that only moves the position is held until it can.
     Q_PROPERTY(bool windowShown READ windowShown WRITE setWindowShown NOTIFY windowShownChanged)
+    // What the buttons and keys may ask now (the desktop's controls read the same rule).
+    Q_PROPERTY(vestrana::PlaybackCommands commands READ commands NOTIFY stateChanged)
 public:
     // No default constructor: with one, Qt 6.4 makes QML its own second
     // instance instead of asking create() for the container's.
@@ -30,16 +32,15 @@ public:
 
     static PlaybackStateHolder *create(QQmlEngine *qmlEngine, QJSEngine *jsEngine);
 
-    bool hasState() const { return m_hasState && !m_failed; }
-    bool failed() const { return m_failed; }
-    // The idle state while loading or failed, so readers can bind without checks.
+    bool hasState() const { return m_hasState; }
+    // The idle state while loading, so readers can bind without checks.
     PlaybackState state() const { return hasState() ? m_state : PlaybackState::idle(); }
+    PlaybackCommands commands() const { return playbackCommands(state()); }
 
     // Every publication notifies, even one equal to the last, except one
     // that only moves the position while the window is hidden: the latest
     // of those notifies once the window shows again.
     void publish(const PlaybackState &state);
-    void fail();
 
     bool windowShown() const { return m_windowShown; }
     void setWindowShown(bool shown);
@@ -51,7 +52,6 @@ signals:
 private:
     PlaybackState m_state;
     bool m_hasState = false;
-    bool m_failed = false;
     bool m_windowShown = true;
     bool m_held = false; // a publication waits for the window
 };

@@ -5,6 +5,7 @@
 #include "audio/recording_service.h"
 #include "core/custom_recording.h"
 #include "core/duration_text.h"
+#include "core/failure_text.h"
 #include "core/recording_constants.h"
 #include "ui/recordings_notifier.h"
 
@@ -14,6 +15,7 @@
 #include <QFileInfo>
 #include <QJSEngine>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QQmlEngine>
 
 Q_LOGGING_CATEGORY(lcRecordingImport, "RecordingImportNotifier")
@@ -152,6 +154,7 @@ void RecordingImportNotifier::finished(quint64 generation, const AudioImporter::
     switch (result.outcome) {
     case Outcome::Imported:
         next.status = Status::Ready;
+        next.message.clear();
         next.progress = 1;
         next.filePath = request.destination;
         next.duration = result.duration.value_or(std::chrono::microseconds::zero());
@@ -184,21 +187,44 @@ void RecordingImportNotifier::cancel()
         publish({});
 }
 
-QVariant RecordingImportNotifier::save(const QString &name)
+void RecordingImportNotifier::saveImport(const QString &name,
+                                         std::function<void(const std::optional<CustomRecording> &)> done)
 {
     if (m_state.status != Status::Ready || name.trimmed().isEmpty())
-        return {};
+        return done(std::nullopt);
     RecordingsNotifier *recordings = m_recordings();
     if (!recordings->canAddMore()) {
         qCWarning(lcRecordingImport) << "Failed to save the imported recording: the library is full";
-        return {};
+        return done(std::nullopt);
     }
-    const QVariant saved = recordings->saveTake(name, m_state.filePath, m_state.duration.count(), m_state.volumeGain);
-    if (saved.isValid()) {
-        ++m_generation;
-        publish({});
-    }
-    return saved;
+    const quint64 generation = m_generation;
+    recordings->saveTake(name, m_state.filePath, m_state.duration.count(), m_state.volumeGain,
+                         [this, self = QPointer(this), generation, done](const RecordingsNotifier::SaveResult &result) {
+        if (!self || generation != m_generation)
+            return done(std::nullopt);
+        if (result.recording) {
+            ++m_generation;
+            publish({});
+            return done(result.recording);
+        }
+        qCWarning(lcRecordingImport) << "Failed to save the imported recording";
+        if (result.takeKept) {
+            State next = m_state;
+            next.message = failure_text::recordingNotSaved(result.cause);
+            publish(next);
+        } else {
+            publish({.status = Status::Failed, .message = failure_text::recordingNotSaved()});
+        }
+        done(std::nullopt);
+    });
+}
+
+void RecordingImportNotifier::save(const QString &name)
+{
+    saveImport(name, [this](const std::optional<CustomRecording> &recording) {
+        if (recording)
+            emit saved(*recording);
+    });
 }
 
 void RecordingImportNotifier::dropImportedFile()

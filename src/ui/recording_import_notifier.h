@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audio/audio_importer.h"
+#include "core/custom_recording.h"
 
 #include <QObject>
 #include <QString>
@@ -74,10 +75,14 @@ public:
     Q_INVOKABLE void keepFirstPart();
     // Stops a running import or drops an imported file that was not saved.
     Q_INVOKABLE void cancel();
-    // Adds the imported file to the library under the trimmed name. Returns
-    // the new recording, or undefined (nothing saved) when the name is blank,
-    // nothing is ready or the library is full.
-    Q_INVOKABLE QVariant save(const QString &name);
+    // Adds the imported file to the library under the trimmed name; done gets
+    // the new recording, or nothing (nothing saved) when the name is blank,
+    // nothing is ready, the library is full or the list cannot be written. In
+    // that last case the file waits for its name again and the message says
+    // why; a file the library could not keep is gone, and the import failed.
+    void saveImport(const QString &name, std::function<void(const std::optional<CustomRecording> &)> done);
+    // The same from QML: saved() follows a success.
+    Q_INVOKABLE void save(const QString &name);
 
     // The recording name a file's name suggests: its name without the
     // extension, trimmed, cut to the name limit; empty when nothing is left.
@@ -88,6 +93,7 @@ public:
 
 signals:
     void stateChanged();
+    void saved(const vestrana::CustomRecording &recording);
 
 private:
     void run(const QString &source, bool keepFirstPart);

@@ -1,6 +1,7 @@
 #include "ui/recording_session_notifier.h"
 
 #include "audio/recording_service.h"
+#include "core/failure_text.h"
 #include "core/recording_constants.h"
 #include "ui/recordings_notifier.h"
 
@@ -19,7 +20,6 @@ namespace {
 
 // The microphone hears nothing: this many level samples in a row (3 s) below the threshold.
 constexpr int silentSamples = 15;
-constexpr double silenceThresholdDbfs = -50.0;
 
 // Answers the caller, then lets the next queued request run.
 template<typename... Args>
@@ -151,7 +151,8 @@ void RecordingSessionNotifier::dropLostTake(const QString &error)
     if (m_state.filePath)
         m_service->deleteFile(*m_state.filePath);
     clearLevels();
-    publish({.error = error, .failure = RecordingFailure::Interrupted});
+    publish({.error = error, .failure = RecordingFailure::Interrupted,
+             .failureText = failure_text::recordingInterrupted()});
 }
 
 void RecordingSessionNotifier::dispose()
@@ -171,24 +172,44 @@ void RecordingSessionNotifier::startRecording(Done done)
             if (!self)
                 return;
             if (!granted) {
-                publish({.step = RecordingStep::Refused});
-                return reply({});
+                // No microphone at all is told as such, not as a refusal.
+                m_service->inputDevices([this, self, reply](const QList<AudioRecorder::InputDevice> &devices) mutable {
+                    if (!self)
+                        return;
+                    if (devices.isEmpty()) {
+                        const QString error = QStringLiteral("No microphone");
+                        qCWarning(lcRecordingSession).noquote() << "Failed to start a take:" << error;
+                        publish({.error = error, .failure = RecordingFailure::NoMicrophone,
+                                 .failureText = failure_text::noMicrophone()});
+                        return reply(error);
+                    }
+                    publish({.step = RecordingStep::Refused});
+                    reply(QStringLiteral("Microphone access refused"));
+                });
+                return;
             }
+            const auto notStarted = [this](const QString &error) {
+                publish({.error = error, .failure = RecordingFailure::NotStarted,
+                         .failureText = failure_text::recordingNotStarted()});
+            };
             const QString id = recordingIdPrefix + QString::number(m_clock->currentMsSinceEpoch());
             QString error;
             const auto finalPath = m_service->generateFilePath(id, &error);
             if (!finalPath) {
                 qCWarning(lcRecordingSession).noquote() << "Failed to prepare the recording file:" << error;
+                notStarted(error);
                 return reply(error);
             }
             // Hidden until the user keeps it; the library gives it its final name.
             const QString path = RecordingService::takePathFor(*finalPath);
             clearLevels();
-            m_service->startRecording(path, [this, self, path, reply](const QString &error) mutable {
+            m_service->startRecording(path, [this, self, path, reply, notStarted](const QString &error) mutable {
                 if (!self)
                     return;
-                if (!error.isEmpty())
+                if (!error.isEmpty()) {
+                    notStarted(error);
                     return reply(error);
+                }
                 follow();
                 publish({.step = RecordingStep::Recorder, .status = RecordingSessionStatus::Recording,
                          .filePath = path});
@@ -297,22 +318,40 @@ void RecordingSessionNotifier::cancelRecording(std::function<void()> done)
     });
 }
 
-std::optional<CustomRecording> RecordingSessionNotifier::saveTake(const QString &name)
+void RecordingSessionNotifier::saveTake(const QString &name, SaveDone done)
 {
-    if (m_state.step != RecordingStep::Naming || name.trimmed().isEmpty() || !m_state.filePath)
-        return std::nullopt;
-    RecordingsNotifier *recordings = m_recordings ? m_recordings() : nullptr;
-    const QVariant saved = recordings
-        ? recordings->saveTake(name, *m_state.filePath, m_state.elapsed.count(), m_state.volumeGain)
-        : QVariant();
-    if (!saved.isValid()) {
-        // The library deleted what it could not keep: nothing is left to name.
-        qCWarning(lcRecordingSession).noquote() << "Failed to save the take:" << *m_state.filePath;
-        publish({.failure = RecordingFailure::NotSaved});
-        return std::nullopt;
-    }
-    publish({});
-    return saved.value<CustomRecording>();
+    enqueue([this, name, done = std::move(done)](std::function<void()> finished) mutable {
+        auto reply = answerThenNext(std::move(done), std::move(finished));
+        if (m_state.step != RecordingStep::Naming || name.trimmed().isEmpty() || !m_state.filePath)
+            return reply(std::nullopt);
+        RecordingsNotifier *recordings = m_recordings ? m_recordings() : nullptr;
+        if (!recordings) {
+            qCWarning(lcRecordingSession).noquote() << "Failed to save the take: no library";
+            return reply(std::nullopt);
+        }
+        const QString path = *m_state.filePath;
+        recordings->saveTake(name, path, m_state.elapsed.count(), m_state.volumeGain,
+                             [this, self = QPointer(this), path, reply](const RecordingsNotifier::SaveResult &result) {
+            if (!self)
+                return;
+            if (result.recording) {
+                publish({});
+                return reply(result.recording);
+            }
+            qCWarning(lcRecordingSession).noquote() << "Failed to save the take:" << path;
+            if (result.takeKept) {
+                // The take waits, named as it was, to be saved again once there is room.
+                RecordingSessionState next = m_state;
+                next.failure = RecordingFailure::NotSaved;
+                next.failureText = failure_text::recordingNotSaved(result.cause);
+                publish(next);
+                return reply(std::nullopt);
+            }
+            // The library deleted what it could not keep: nothing is left to name.
+            publish({.failure = RecordingFailure::NotSaved, .failureText = failure_text::recordingNotSaved()});
+            reply(std::nullopt);
+        });
+    });
 }
 
 void RecordingSessionNotifier::callBack(const QJSValue &callback, const QJSValueList &args)
@@ -322,14 +361,6 @@ void RecordingSessionNotifier::callBack(const QJSValue &callback, const QJSValue
     const QJSValue result = callback.call(args);
     if (result.isError())
         qCWarning(lcRecordingSession).noquote() << "Callback failed:" << result.toString();
-}
-
-void RecordingSessionNotifier::hasPermission(const QJSValue &callback)
-{
-    m_service->hasPermission([this, self = QPointer(this), callback](bool granted) {
-        if (self)
-            callBack(callback, {QJSValue(granted)});
-    });
 }
 
 void RecordingSessionNotifier::start(const QJSValue &callback)
@@ -375,10 +406,13 @@ void RecordingSessionNotifier::cancel(const QJSValue &callback)
     cancelRecording([this, callback] { callBack(callback, {}); });
 }
 
-QVariant RecordingSessionNotifier::save(const QString &name)
+void RecordingSessionNotifier::save(const QString &name, const QJSValue &callback)
 {
-    const auto saved = saveTake(name);
-    return saved ? QVariant::fromValue(*saved) : QVariant();
+    saveTake(name, [this, callback](const std::optional<CustomRecording> &saved) {
+        if (!m_jsEngine)
+            return;
+        callBack(callback, {saved ? m_jsEngine->toScriptValue(*saved) : QJSValue(QJSValue::UndefinedValue)});
+    });
 }
 
 } // namespace vestrana

@@ -48,6 +48,7 @@ public:
     using Done = std::function<void(const QString &error)>; // error empty on success
     using StopDone = std::function<void(const std::optional<RecordingTake> &take, const QString &error)>;
     using RecordingsLookup = std::function<RecordingsNotifier *()>;
+    using SaveDone = std::function<void(const std::optional<CustomRecording> &saved)>;
 
     RecordingSessionNotifier(RecordingService *service, std::shared_ptr<Clock> clock, RecordingsLookup recordings,
                              QObject *parent = nullptr);
@@ -59,7 +60,8 @@ public:
     QList<double> levels() const { return _amplitudes; }
     static qint64 maxDurationUs();
 
-    // Refused microphone access is no error: the state shows the refusal.
+    // A take that cannot start says why in the state (no microphone, access
+    // refused, the recorder failed) and reports an error.
     void startRecording(Done done);
     void pauseRecording(Done done);
     void resumeRecording(Done done);
@@ -69,15 +71,16 @@ public:
     // is discarded with its file.
     void cancelRecording(std::function<void()> done);
     // Saves the take waiting for its name into the library under the trimmed
-    // name. Nothing happens to a blank name; a take the library cannot keep
-    // is gone, and the state says so.
-    std::optional<CustomRecording> saveTake(const QString &name);
+    // name; done gets the new recording, or nothing. Nothing happens to a
+    // blank name. A list that cannot be written keeps the take waiting for
+    // its name, and the state says why; a take the library cannot keep is
+    // gone, and the state says so.
+    void saveTake(const QString &name, SaveDone done);
     // Drops the level and length subscriptions (state-container tear-down).
     void dispose();
 
     // QML forms: the callback receives the error text (empty on success);
     // stop's receives {error, durationUs, filePath (or null), volumeGain}.
-    Q_INVOKABLE void hasPermission(const QJSValue &callback);
     Q_INVOKABLE void start(const QJSValue &callback = QJSValue());
     Q_INVOKABLE void pause(const QJSValue &callback = QJSValue());
     Q_INVOKABLE void resume(const QJSValue &callback = QJSValue());
@@ -85,8 +88,8 @@ public:
     Q_INVOKABLE void togglePause();
     Q_INVOKABLE void stop(const QJSValue &callback = QJSValue());
     Q_INVOKABLE void cancel(const QJSValue &callback = QJSValue());
-    // The saved recording, or undefined.
-    Q_INVOKABLE QVariant save(const QString &name);
+    // The callback receives the saved recording, or undefined.
+    Q_INVOKABLE void save(const QString &name, const QJSValue &callback = QJSValue());
 
 signals:
     void stateChanged();

@@ -7,6 +7,7 @@
 #include "ui/session_config_notifier.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QJSEngine>
 #include <QLoggingCategory>
 #include <QPointer>
@@ -100,12 +101,6 @@ std::optional<CustomRecording> RecordingsNotifier::find(const QString &id) const
     return std::nullopt;
 }
 
-QVariant RecordingsNotifier::findById(const QString &id) const
-{
-    const auto r = find(id);
-    return r ? QVariant::fromValue(*r) : QVariant();
-}
-
 void RecordingsNotifier::add(const CustomRecording &recording)
 {
     if (!canAddMore())
@@ -142,78 +137,113 @@ void RecordingsNotifier::deleteRecording(const QString &id)
     replace(std::move(next));
 }
 
-QVariant RecordingsNotifier::saveTake(const QString &name, const QString &filePath, qint64 durationUs,
-                                      double volumeGain)
+void RecordingsNotifier::saveTake(const QString &name, const QString &filePath, qint64 durationUs, double volumeGain,
+                                  SaveDone done)
 {
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty() || filePath.isEmpty())
-        return {};
+        return done({.takeKept = true});
     auto *service = m_recordingService();
     const auto finalPath = RecordingService::finalPathFor(filePath);
     if (!service || !finalPath) {
         qCWarning(lcRecordings).noquote() << "Failed to save recording:" << filePath << "is not a take's file";
-        return {};
+        return done({});
     }
     if (!canAddMore()) {
         // A kept file would stay listed nowhere: the take is dropped, and the save fails.
         qCWarning(lcRecordings) << "Failed to add recording: the library is full";
         service->deleteFile(filePath);
-        return {};
-    }
-    const std::optional<QString> kept = service->keepTake(filePath);
-    if (!kept) { // a take that cannot be kept is not left behind, listed nowhere
-        service->deleteFile(filePath);
-        return {};
+        return done({});
     }
     const std::chrono::microseconds duration{durationUs};
     const CustomRecording recording{
-        .id = kept->mid(kept->lastIndexOf(QLatin1Char('/')) + 1).remove(QLatin1String(".m4a")),
+        .id = QFileInfo(*finalPath).completeBaseName(),
         .name = trimmed,
-        .filePath = *kept,
+        .filePath = *finalPath,
         .duration = duration > std::chrono::microseconds::zero() ? duration : std::chrono::seconds(1),
         .createdAt = currentLocalDateTime(),
         .volumeGain = volumeGain,
     };
-    add(recording);
-    return QVariant::fromValue(recording);
+    // Listed on disk first, then named: a list that cannot be written leaves
+    // the take as it was, hidden, to be saved again or discarded.
+    auto next = m_state;
+    next.append(recording);
+    replace(std::move(next), [self = QPointer(this), filePath, recording, done](const std::optional<StorageError> &error) {
+        if (!self)
+            return;
+        auto *service = self->m_recordingService();
+        std::optional<QString> kept;
+        if (!error && service)
+            kept = service->keepTake(filePath);
+        if (kept)
+            return done({.recording = recording});
+        QList<CustomRecording> without;
+        for (const auto &r : self->m_state) {
+            if (r.id != recording.id)
+                without.append(r);
+        }
+        self->replace(std::move(without));
+        if (error) {
+            qCWarning(lcRecordings).noquote() << "Failed to save recording: the list was not written:" << error->detail;
+            return done({.takeKept = true, .cause = error->cause});
+        }
+        // A take that cannot be kept is not left behind, listed nowhere.
+        if (service)
+            service->deleteFile(filePath);
+        done({});
+    });
 }
 
-void RecordingsNotifier::replace(QList<CustomRecording> next)
+void RecordingsNotifier::replace(QList<CustomRecording> next, PreferencesStore::Done done)
 {
     m_state = std::move(next);
     emit stateChanged();
-    _persist();
+    _persist(std::move(done));
 }
 
-void RecordingsNotifier::_persist()
+void RecordingsNotifier::_persist(PreferencesStore::Done done)
 {
     if (!m_unreadableText)
-        return writeList();
+        return writeList(std::move(done));
+    m_afterKeepingAside.append(std::move(done));
     if (m_keepingAside)
         return; // the list is written once the unreadable text is safe
     m_keepingAside = true;
     const QString key = unreadableKeyPrefix() + QString::number(QDateTime::currentMSecsSinceEpoch());
-    m_store->setString(key, *m_unreadableText, [self = QPointer(this), key](const std::optional<QString> &error) {
+    m_store->setString(key, *m_unreadableText, [self = QPointer(this), key](const std::optional<StorageError> &error) {
         if (!self)
             return;
         self->m_keepingAside = false;
+        const QList<PreferencesStore::Done> waiting = std::exchange(self->m_afterKeepingAside, {});
         if (error) {
             // Writing the list now would destroy the only copy; the next change tries again.
-            qCWarning(lcRecordings).noquote() << "Failed to keep the unreadable recordings list:" << *error;
+            qCWarning(lcRecordings).noquote() << "Failed to keep the unreadable recordings list:" << error->detail;
+            for (const auto &done : waiting) {
+                if (done)
+                    done(error);
+            }
             return;
         }
         qCWarning(lcRecordings).noquote() << "Kept the unreadable recordings list under" << key;
         self->m_unreadableText.reset();
-        self->writeList();
+        self->writeList([waiting](const std::optional<StorageError> &error) {
+            for (const auto &done : waiting) {
+                if (done)
+                    done(error);
+            }
+        });
     });
 }
 
-void RecordingsNotifier::writeList()
+void RecordingsNotifier::writeList(PreferencesStore::Done done)
 {
-    m_store->setString(PrefKeys::customRecordings, writeRecordingList(m_state), [](const std::optional<QString> &error) {
-        if (error)
-            qCWarning(lcRecordings).noquote() << "Failed to persist recordings:" << *error;
-    });
+    m_store->setString(PrefKeys::customRecordings, writeRecordingList(m_state),
+                       [done = std::move(done)](const std::optional<StorageError> &error) {
+                           if (error)
+                               qCWarning(lcRecordings).noquote() << "Failed to persist recordings:" << error->detail;
+                           if (done)
+                               done(error);
+                       });
 }
 
 } // namespace vestrana

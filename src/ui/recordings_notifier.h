@@ -48,16 +48,23 @@ public:
     // Clears the configured formula when it is this recording, deletes the
     // file, then removes the entry.
     Q_INVOKABLE void deleteRecording(const QString &id);
-    // The recording with this id, or undefined.
-    Q_INVOKABLE QVariant findById(const QString &id) const;
-    // Saves a stopped take under the trimmed name: gives its hidden take file
-    // its final "recording_*.m4a" name, then lists it; its id is that name
-    // without ".m4a", a duration of zero counts as one second. Returns the
-    // new recording, or undefined when nothing was saved: the name is blank,
-    // there is no file, or the take cannot be kept: the library is full or the
-    // file cannot be renamed (the take is then deleted).
-    Q_INVOKABLE QVariant saveTake(const QString &name, const QString &filePath, qint64 durationUs,
-                                  double volumeGain);
+    // What a save came to: the new recording, or why there is none.
+    struct SaveResult {
+        std::optional<CustomRecording> recording;
+        // On failure: the take's file is still there and can be saved again.
+        bool takeKept = false;
+        // On failure: why the list could not be written, when that was it.
+        std::optional<StorageCause> cause;
+    };
+    using SaveDone = std::function<void(const SaveResult &result)>;
+    // Saves a stopped take under the trimmed name: writes the list with it,
+    // then gives its hidden take file its final "recording_*.m4a" name; its id
+    // is that name without ".m4a", a duration of zero counts as one second.
+    // A list that cannot be written lists nothing and keeps the take as it
+    // was; a full library or a file that cannot be renamed deletes the take.
+    // A blank name or no file saves nothing and keeps the take.
+    void saveTake(const QString &name, const QString &filePath, qint64 durationUs, double volumeGain,
+                  SaveDone done);
 
     static QString unreadableKeyPrefix();
 
@@ -66,9 +73,9 @@ signals:
 
 private:
     QList<CustomRecording> load();
-    void replace(QList<CustomRecording> next);
-    void _persist();
-    void writeList();
+    void replace(QList<CustomRecording> next, PreferencesStore::Done done = {});
+    void _persist(PreferencesStore::Done done);
+    void writeList(PreferencesStore::Done done);
 
     PreferencesStore *m_store;
     std::function<SessionConfigNotifier *()> m_sessionConfig;
@@ -78,6 +85,8 @@ private:
     // the first write replaces it.
     std::optional<QString> m_unreadableText;
     bool m_keepingAside = false;
+    // Writes waiting for the unreadable text to be kept aside.
+    QList<PreferencesStore::Done> m_afterKeepingAside;
 };
 
 // The default name's number: the largest "Înregistrare N" plus one.

@@ -50,9 +50,9 @@ void ReminderNotifier::change(const ReminderSettings &next)
     if (!changed)
         return;
     const bool on = m_settings.enabled;
-    m_store->apply(reminderSettingsChanges(m_settings), [self = QPointer(this), on, switched](const std::optional<QString> &error) {
+    m_store->apply(reminderSettingsChanges(m_settings), [self = QPointer(this), on, switched](const std::optional<StorageError> &error) {
         if (error) {
-            qCWarning(lcReminderNotifier).noquote() << "Failed to save the reminder settings:" << *error;
+            qCWarning(lcReminderNotifier).noquote() << "Failed to save the reminder settings:" << error->detail;
             return;
         }
         // The resident reads the file: it starts once the file says it is on.

@@ -75,9 +75,9 @@ void SessionConfigNotifier::replace(const SessionConfig &next)
 
 void SessionConfigNotifier::_persistState()
 {
-    _prefsService->saveConfig(m_state, [](const std::optional<QString> &error) {
+    _prefsService->saveConfig(m_state, [](const std::optional<StorageError> &error) {
         if (error)
-            qCWarning(lcSessionConfig).noquote() << "Failed to persist session config:" << *error;
+            qCWarning(lcSessionConfig).noquote() << "Failed to persist session config:" << error->detail;
     });
 }
 

@@ -45,9 +45,9 @@ void SoundMixNotifier::change(int SoundMix::*member, const QString &key, int per
     emit stateChanged();
     if (!changed)
         return;
-    m_store->setInt(key, clamped, [key](const std::optional<QString> &error) {
+    m_store->setInt(key, clamped, [key](const std::optional<StorageError> &error) {
         if (error)
-            qCWarning(lcSoundMix).noquote() << "Failed to save" << key + u':' << *error;
+            qCWarning(lcSoundMix).noquote() << "Failed to save" << key + u':' << error->detail;
     });
 }
 

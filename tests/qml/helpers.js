@@ -52,7 +52,7 @@ function addRecordings(library, rig, n) {
         // Saved as a stopped take is: from its hidden file, which the library renames.
         const take = rig.recordingsFolder + "/.recording_" + (1000 + i) + ".part.m4a"
         rig.createFile(take)
-        added.push(library.saveTake("Înregistrare " + i, take, (i * 7 + 0.5) * 1000 * 1000, 1.0))
+        added.push(rig.saveTake(library, "Înregistrare " + i, take, (i * 7 + 0.5) * 1000 * 1000, 1.0))
     }
     return added
 }

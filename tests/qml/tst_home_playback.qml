@@ -89,11 +89,6 @@ TestCase {
             compare(header.Accessible.name, "Vestrana")
             compare(item("cycleCounter").Accessible.name, "Repetarea curentă 2 din 3")
         }
-        // A failed state source shows the idle view.
-        PlaybackDriver.fail()
-        verify(item("idleView").visible)
-        verify(!item("playbackView").active)
-        verify(!item("completionView").active)
     }
 
     function test_centreShowsWhatSounds_data() {
@@ -173,10 +168,26 @@ TestCase {
         compare(findChild(page, "pauseButton").Accessible.name, "Pauză")
     }
 
-    function test_thanksgivingHasNoStop() {
-        publish(PlaybackPhase.ThanksgivingFormula, true)
-        verify(!item("stopButton").visible)
-        verify(item("pauseButton").visible)
+    // Every step of a session offers stop, and the pause button stays where
+    // it was as the steps change (a press aimed at it never lands beside it).
+    function test_stopAndPauseStayThroughTheSteps() {
+        publish(PlaybackPhase.Music, true)
+        const pause = item("pauseButton")
+        const stop = item("stopButton")
+        tryCompare(stop, "width", stop.size)
+        waitForRendering(stack)
+        const place = pause.mapToItem(home, 0, 0)
+        for (const [phase, playing] of [[PlaybackPhase.Bell, true], [PlaybackPhase.ThanksgivingFormula, true],
+                                        [PlaybackPhase.ThanksgivingFormula, false], [PlaybackPhase.Formula, false]]) {
+            publish(phase, playing)
+            waitForRendering(stack)
+            const tag = "phase " + phase + (playing ? ", playing" : ", paused")
+            verify(stop.visible, tag)
+            compare(stop.width, stop.size, tag)
+            compare(pause.mapToItem(home, 0, 0), place, tag)
+        }
+        mouseClick(stop)
+        tryVerify(() => phaseIs(PlaybackPhase.Idle))
     }
 
     // The real session player over the scripted audio player.
@@ -436,10 +447,13 @@ TestCase {
         EventLoop.settle() // a stop is published a turn later
         verify(phaseIs(PlaybackPhase.Music))
         verify(PlaybackStateHolder.state.isPlaying)
-        // During the thanksgiving formula there is no stop, by button or by key.
+        // During the thanksgiving formula Escape offers the stop too, asking first as in every step.
         publish(PlaybackPhase.ThanksgivingFormula, true)
+        tryCompare(home.StackView, "status", StackView.Active)
         keyClick(Qt.Key_Escape)
-        EventLoop.settle()
-        verify(phaseIs(PlaybackPhase.ThanksgivingFormula))
+        const ask = item("stopSessionDialog")
+        tryCompare(ask, "opened", true)
+        mouseClick(findChild(ask, "confirmButton"))
+        tryVerify(() => phaseIs(PlaybackPhase.Idle))
     }
 }

@@ -51,13 +51,6 @@ TestCase {
         verify(!shown(c.stop))
         verify(!shown(c.counter))
         verify(!shown(c.progress))
-        // A source that failed reads the same.
-        publish(PlaybackPhase.Music, 5, 60, 1, 2, true)
-        verify(shown(c.progress))
-        PlaybackDriver.fail()
-        verify(!shown(c.stop))
-        verify(!shown(c.counter))
-        verify(!shown(c.progress))
     }
 
     function test_visibilityPerPhase_data() {
@@ -66,7 +59,7 @@ TestCase {
             { tag: "formula", phase: PlaybackPhase.Formula, stop: true, counter: true, progress: false },
             { tag: "music", phase: PlaybackPhase.Music, stop: true, counter: true, progress: true },
             { tag: "bell", phase: PlaybackPhase.Bell, stop: true, counter: true, progress: true },
-            { tag: "thanksgiving", phase: PlaybackPhase.ThanksgivingFormula, stop: false, counter: true,
+            { tag: "thanksgiving", phase: PlaybackPhase.ThanksgivingFormula, stop: true, counter: true,
               progress: true },
             { tag: "complete", phase: PlaybackPhase.Complete, stop: false, counter: false, progress: false },
         ]

@@ -79,9 +79,6 @@ public:
         m_holder->publish(state);
     }
 
-    // The state source failing, which the screens treat like no state at all.
-    Q_INVOKABLE void fail() { m_holder->fail(); }
-
     // The audio of the current step plays to its end.
     Q_INVOKABLE void completeStep() { m_player->complete(); }
 
@@ -172,7 +169,10 @@ class RecordingRig : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(bool permissionGranted READ permissionGranted WRITE setPermissionGranted)
+    Q_PROPERTY(QString failStart READ failStart WRITE setFailStart)
     Q_PROPERTY(QString failStop READ failStop WRITE setFailStop)
+    // The recordings list cannot be written, as on a full disk.
+    Q_PROPERTY(bool listUnwritable READ listUnwritable WRITE setListUnwritable)
     Q_PROPERTY(QString failFinish READ failFinish WRITE setFailFinish)
     Q_PROPERTY(bool stopReportsNoPath READ stopReportsNoPath WRITE setStopReportsNoPath)
     Q_PROPERTY(QString recordingsFolder READ recordingsFolder CONSTANT)
@@ -189,6 +189,14 @@ public:
 
     bool permissionGranted() const { return recorder->permissionGranted; }
     void setPermissionGranted(bool granted) { recorder->permissionGranted = granted; }
+    QString failStart() const { return recorder->failStart; }
+    void setFailStart(const QString &error) { recorder->failStart = error; }
+    bool listUnwritable() const { return store && !store->failKeys.isEmpty(); }
+    void setListUnwritable(bool unwritable)
+    {
+        if (store)
+            store->failKeys = unwritable ? QStringList{QStringLiteral("custom_recordings")} : QStringList();
+    }
     QString failStop() const { return recorder->failStop; }
     void setFailStop(const QString &error) { recorder->failStop = error; }
     QString failFinish() const { return recorder->failFinish; }
@@ -217,6 +225,16 @@ public:
         QFile file(path);
         return file.open(QIODevice::WriteOnly);
     }
+    // Saves a take's file into the library as the sheet does; the recording, or undefined.
+    Q_INVOKABLE QVariant saveTake(RecordingsNotifier *library, const QString &name, const QString &path,
+                                  qint64 durationUs, double gain)
+    {
+        std::optional<RecordingsNotifier::SaveResult> result;
+        library->saveTake(name, path, durationUs, gain, [&](const RecordingsNotifier::SaveResult &r) { result = r; });
+        if (!QTest::qWaitFor([&] { return result.has_value(); }, 5000) || !result->recording)
+            return {};
+        return QVariant::fromValue(*result->recording);
+    }
     // Empties the recordings folder, so that no test sees another's files.
     Q_INVOKABLE void removeFiles() const
     {
@@ -244,6 +262,8 @@ public:
     {
         recorder->devices.clear();
         recorder->permissionGranted = true;
+        recorder->failStart.clear();
+        setListUnwritable(false);
         recorder->failStop.clear();
         recorder->failFinish.clear();
         recorder->stopReportsNoPath = false;
@@ -253,6 +273,7 @@ public:
     std::shared_ptr<test::FakeClock> clock;
     test::FakeAudioRecorder *recorder = nullptr;
     std::shared_ptr<RecordingService> service;
+    test::FakePreferencesStore *store = nullptr;
 };
 
 // The journal the screens read, over a file of its own, dated 16 December
@@ -359,6 +380,7 @@ public slots:
         auto *handler = new BlessingAudioHandler(std::make_unique<test::FakeAudioPlayer>(),
                                                  std::make_shared<SystemClock>(), engine);
         auto *rig = new RecordingRig(engine);
+        rig->store = store;
         container->overrideWithUnowned<PreferencesStore>(sharedPreferencesProvider, store);
         container->overrideWithUnowned(audioHandlerProvider, handler);
         container->overrideWithValue(recordingServiceProvider, rig->service);

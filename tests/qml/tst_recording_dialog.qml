@@ -322,6 +322,7 @@ TestCase {
     }
 
     function test_refusedMicrophone() {
+        RecordingRig.setInputs([{ id: "mic", name: "Microfon USB" }])
         RecordingRig.permissionGranted = false
         press("startButton")
         tryCompare(dialog, "view", "refusal")
@@ -427,5 +428,56 @@ TestCase {
         compare(results.length, 0)
         compare(RecordingsNotifier.recordings.length, 10)
         compare(RecordingRig.files().filter((f) => f.startsWith(".")), [])
+    }
+
+    // A take that cannot start says why in the sheet, and a new try can follow.
+    function test_takeThatCannotStartSaysWhy_data() {
+        return [
+            { tag: "no microphone", granted: false, failStart: "",
+              text: "Niciun microfon nu este disponibil. Conectează un microfon și încearcă din nou." },
+            { tag: "audio server gone", granted: true, failStart: "Cannot open the audio input: Connection refused",
+              text: "Înregistrarea nu a putut începe. Verifică microfonul și sunetul sistemului, apoi încearcă din nou." },
+        ]
+    }
+    function test_takeThatCannotStartSaysWhy(data) {
+        RecordingRig.permissionGranted = data.granted
+        RecordingRig.failStart = data.failStart
+        press("startButton")
+        tryCompare(part("failureText"), "text", data.text)
+        verify(part("failureText").visible)
+        compare(part("failureText").Accessible.name, data.text)
+        compare(dialog.view, "ready")
+        compare(RecordingRig.files(), [])
+        RecordingRig.reset()
+        startTake()
+        compare(dialog._failure, "")
+    }
+
+    // A full disk: the list of recordings cannot be written. The sheet says so
+    // where the name was typed, lists nothing and keeps the take; once there
+    // is room again the same take saves.
+    function test_saveOntoAFullDisk() {
+        startTake()
+        stopTake(2000)
+        const take = RecordingSessionNotifier.state.filePath
+        RecordingRig.listUnwritable = true
+        part("nameField").text = "Seara"
+        press("saveButton")
+        tryCompare(part("saveFailureText"), "text", "Înregistrarea nu a putut fi salvată: nu mai este loc pe disc.")
+        verify(part("saveFailureText").visible)
+        compare(dialog.view, "naming")
+        verify(dialog.opened)
+        compare(results.length, 0)
+        compare(RecordingsNotifier.recordings.length, 0)
+        verify(RecordingRig.fileExists(take))
+        verify(button("saveButton").enabled)
+
+        RecordingRig.listUnwritable = false
+        press("saveButton")
+        tryVerify(() => !dialog.visible)
+        compare(results.length, 1)
+        compare(RecordingsNotifier.recordings.length, 1)
+        compare(RecordingsNotifier.recordings[0].name, "Seara")
+        compare(RecordingRig.files(), [RecordingsNotifier.recordings[0].id + ".m4a"])
     }
 }

@@ -64,8 +64,6 @@ TestCase {
         const view = createTemporaryObject(completeView, testCase)
         compare(view.visible, data.shown)
         compare(view.implicitHeight > 0, data.shown)
-        PlaybackDriver.fail()
-        verify(!view.visible)
     }
 
     function test_checkMarkGrowsIn() {

@@ -59,7 +59,7 @@ void FakePreferencesStore::apply(const QList<Change> &changes, Done done)
         });
         if (fails) {
             if (done)
-                done(QStringLiteral("disk full"));
+                done(StorageError{StorageCause::NoSpace, QStringLiteral("disk full")});
             return;
         }
         for (const Change &change : changes) {

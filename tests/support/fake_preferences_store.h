@@ -10,7 +10,7 @@ namespace vestrana::test {
 
 // In-memory store whose writes complete on the next event-loop turn, in order.
 // A key listed in failKeys, or starting with an entry there that ends in
-// "*", makes its writes fail with "disk full"; a change of several keys then
+// "*", makes its writes fail as on a full disk ("disk full"); a change of several keys then
 // fails whole, as on disk.
 class FakePreferencesStore final : public PreferencesStore
 {

@@ -204,12 +204,12 @@ private slots:
         QCOMPARE(states.last().phase, Phase::Bell);
         QVERIFY(!states.last().isPlaying);
         QCOMPARE(states.last().position, 60s);
-        QVERIFY(desktop->mediaPlaybackState().controls.contains(MediaControl::Play));
+        QVERIFY(desktop->mediaPlaybackState().commands.resume);
         handler->resumePlayback();
         settle();
         QVERIFY(states.last().isPlaying);
         QCOMPARE(states.last().position, 60s);
-        QVERIFY(desktop->mediaPlaybackState().controls.contains(MediaControl::Pause));
+        QVERIFY(desktop->mediaPlaybackState().commands.pause);
         fake->complete();
         settle();
         QCOMPARE(states.last().phase, Phase::Music);
@@ -246,7 +246,7 @@ private slots:
         settle();
         QCOMPARE(states.last(), PlaybackState::idle());
         QVERIFY(!desktop->mediaItem());
-        QVERIFY(desktop->mediaPlaybackState().controls.isEmpty());
+        QVERIFY(desktop->mediaPlaybackState().commands == PlaybackCommands{.play = true});
         QCOMPARE(fake->state().processingState, AudioPlayer::ProcessingState::Idle);
         fake->complete(); // the old watch must not start anything
         settle();
@@ -304,7 +304,7 @@ private slots:
             QVERIFY2(!fake->playing(), when);
             // The desktop sees a paused session it can resume or stop.
             QVERIFY2(!desktop->mediaPlaybackState().playing, when);
-            QVERIFY2(desktop->mediaPlaybackState().controls == (QList<MediaControl>{MediaControl::Play, MediaControl::Stop}), when);
+            QVERIFY2(desktop->mediaPlaybackState().commands == (PlaybackCommands{.resume = true, .stop = true}), when);
             QVERIFY2(desktop->mediaPlaybackState().processingState == MediaProcessingState::Ready, when);
         };
         expectHeld("after the failure");
@@ -416,7 +416,7 @@ private slots:
         QVERIFY(!states.last().isPlaying);
         QVERIFY(!fake->playing());
         QCOMPARE(fake->state().processingState, AudioPlayer::ProcessingState::Ready);
-        QVERIFY(desktop->mediaPlaybackState().controls.contains(MediaControl::Play));
+        QVERIFY(desktop->mediaPlaybackState().commands.resume);
 
         handler->resumePlayback();
         settle();
@@ -477,7 +477,7 @@ private slots:
         QCOMPARE(states.last().position, 20s);
         QCOMPARE(states.last().errorMessage, std::nullopt);
         QVERIFY(!desktop->mediaPlaybackState().playing);
-        QVERIFY(desktop->mediaPlaybackState().controls.contains(MediaControl::Play));
+        QVERIFY(desktop->mediaPlaybackState().commands.resume);
 
         bool started = false;
         for (const QString &action : during) {

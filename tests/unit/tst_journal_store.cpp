@@ -143,6 +143,10 @@ private slots:
 
         QVERIFY(store.remove(a.id));
         QCOMPARE(store.loadAll()->size(), 1);
+        // An update of an entry that is gone reports it.
+        QString error;
+        QVERIFY(!store.update(a, &error));
+        QVERIFY(error.contains(QString::number(a.id)));
         QVERIFY(store.clear());
         QCOMPARE(store.loadAll()->size(), 0);
     }
@@ -444,9 +448,9 @@ private slots:
         QCOMPARE(lines.size(), 4); // header, two rows, the final line end
         QVERIFY(lines.at(2).contains(",failed"));
 
-        QString error;
+        StorageError error;
         QVERIFY(!store.exportCsv(dir.filePath(QStringLiteral("no/such/folder/jurnal.csv")), &error));
-        QVERIFY(!error.isEmpty());
+        QCOMPARE(error.cause, StorageCause::MissingFolder);
         QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("no"))));
 
         // A full disk: the earlier export stays byte-exact and the failure is reported.
@@ -464,10 +468,10 @@ private slots:
             rlimit small = saved;
             small.rlim_cur = before.size() + 100;
             QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-            error.clear();
+            error = {};
             QVERIFY(!store.exportCsv(out, &error));
         }
-        QVERIFY(!error.isEmpty());
+        QCOMPARE(error.cause, StorageCause::NoSpace);
         QCOMPARE(readAll(out), before);
         QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("jurnal.csv*")}, QDir::Files | QDir::Hidden),
                  QStringList{QStringLiteral("jurnal.csv")});

@@ -24,12 +24,12 @@ private:
     QTemporaryDir m_dir;
     QString path() const { return m_dir.filePath(u"config/preferences.json"_qs); }
 
-    static std::optional<QString> waitFor(const std::function<void(PreferencesStore::Done)> &write)
+    static std::optional<StorageError> waitFor(const std::function<void(PreferencesStore::Done)> &write)
     {
-        std::optional<std::optional<QString>> result;
-        write([&](const std::optional<QString> &e) { result = e; });
+        std::optional<std::optional<StorageError>> result;
+        write([&](const std::optional<StorageError> &e) { result = e; });
         [&] { QTRY_VERIFY(result.has_value()); }();
-        return result.value_or(u"timed out"_qs);
+        return result.value_or(StorageError{.detail = u"timed out"_qs});
     }
 
     static void writeFile(const QString &p, const QByteArray &content)
@@ -178,7 +178,7 @@ private slots:
 
         auto store = JsonPreferencesStore::open(path);
         const QString big(4096, u'x');
-        std::optional<QString> error;
+        std::optional<StorageError> error;
         {
             rlimit saved{};
             QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
@@ -195,6 +195,7 @@ private slots:
         }
 
         QVERIFY(error.has_value());
+        QCOMPARE(error->cause, StorageCause::NoSpace); // what the user is told
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), before);
         file.close();

@@ -1,5 +1,6 @@
 #include "desktop/now_playing_publisher.h"
 #include "fake_audio_player.h"
+#include "fake_clock.h"
 #include "desktop/mpris_media_session.h"
 #include "audio/blessing_audio_handler.h"
 
@@ -7,7 +8,6 @@
 #include <QDBusConnectionInterface>
 #include <QDBusPendingCall>
 #include <QDBusVariant>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QUrl>
 #include <QProcess>
@@ -111,7 +111,12 @@ private slots:
     // to the next step's start, or back to the start of a step played again.
     void tracksAndSeeked()
     {
-        // The fake's positions follow the clock, as a real player's do.
+        // The desktop's position runs on by this clock; the fake's positions
+        // follow it, as a real player's follow the time that passes.
+        auto time = std::make_shared<test::FakeClock>();
+        desktop->setClock(time);
+        qint64 stepStart = 0;
+        const auto elapsed = [&] { return std::chrono::milliseconds(time->currentMsSinceEpoch() - stepStart); };
         fake->lengths.insert(musicAssets().value(60), 1500ms);
         fake->lengths.insert(gongAsset, 7s);
         QDBusConnection client = QDBusConnection::connectToBus(QDBusConnection::SessionBus, u"client"_qs);
@@ -123,18 +128,17 @@ private slots:
         const auto position = [this] { return playerctl({u"position"_qs}).toDouble(); };
 
         handler->startSession({.repetitions = 2, .bellEnabled = true}, std::nullopt);
-        QElapsedTimer clock;
-        clock.start();
+        stepStart = time->currentMsSinceEpoch();
         QTRY_COMPARE(playerctl({u"status"_qs}), u"Playing"_qs);
         const QString music = track();
         QVERIFY2(music.startsWith(u'/') && !music.startsWith(u"/org/mpris"_qs), qPrintable(music));
-        QTest::qWait(600);
-        fake->emitPosition(std::chrono::milliseconds(clock.elapsed()));
-        QTRY_VERIFY(position() >= 0.6);
-        QTest::qWait(1000);
+        time->advance(600ms);
+        QVERIFY(qAbs(position() - 0.6) < 0.01); // ran on with nothing published
+        fake->emitPosition(elapsed());
+        time->advance(900ms);
         fake->complete(); // at its 1.5 s end
         QTRY_COMPARE(playerctl({u"metadata"_qs, u"title"_qs}), u"Gong"_qs);
-        clock.restart();
+        stepStart = time->currentMsSinceEpoch();
         const QString gong = track();
         QVERIFY(gong != music);
         QCOMPARE(playerctl({u"metadata"_qs, u"mpris:length"_qs}), u"7000000"_qs);
@@ -142,11 +146,12 @@ private slots:
         QTRY_COMPARE(seeked.positions, QList<qlonglong>{0});
         // The gong's position moves on though nothing is published meanwhile.
         const double first = position();
-        QTRY_VERIFY(position() >= first + 0.2);
+        time->advance(300ms);
+        QVERIFY(qAbs(position() - (first + 0.3)) < 0.01);
 
         // A failure mid-gong, then play: the gong again from its start, same track.
-        QTest::qWait(1200);
-        const auto reached = std::chrono::milliseconds(clock.elapsed());
+        time->advance(900ms);
+        const auto reached = elapsed();
         fake->emitPosition(reached);
         fake->loseOutput(u"server gone"_qs);
         QTRY_COMPARE(playerctl({u"status"_qs}), u"Paused"_qs);
@@ -210,6 +215,64 @@ private slots:
         playerctl({u"play-pause"_qs});
         QTRY_VERIFY(!states.last().isPlaying);
 
+        playerctl({u"stop"_qs});
+        QTRY_COMPARE(states.last(), PlaybackState::idle());
+        QCOMPARE(playerctl({u"status"_qs}), u"Stopped"_qs);
+    }
+
+    // After the end the desktop's play starts the session as set up once more.
+    void playAfterTheEndStartsAgain()
+    {
+        int starts = 0;
+        desktop->setIdleStart([&] {
+            ++starts;
+            handler->startSession({.repetitions = 1}, std::nullopt);
+        });
+        handler->startSession({.repetitions = 1}, std::nullopt);
+        QTRY_VERIFY(!states.isEmpty() && states.last().isPlaying);
+        fake->complete();
+        QTRY_COMPARE(states.last().phase, PlaybackPhase::Complete);
+        QTRY_COMPARE(playerctl({u"status"_qs}), u"Stopped"_qs);
+        playerctl({u"play"_qs});
+        QTRY_COMPARE(playerctl({u"status"_qs}), u"Playing"_qs);
+        QCOMPARE(starts, 1);
+        QCOMPARE(states.last().phase, PlaybackPhase::Music);
+    }
+
+    // The desktop offers what the app's buttons offer, from the same rule: in
+    // every step, the closing formula's too, stop ends the session; after the
+    // end it returns to the set-up, as the app's "Înapoi" does.
+    void stopInEveryStep_data()
+    {
+        QTest::addColumn<int>("stepsDone");
+        QTest::addColumn<PlaybackPhase>("phase");
+        QTest::newRow("formula") << 0 << PlaybackPhase::Formula;
+        QTest::newRow("music") << 1 << PlaybackPhase::Music;
+        QTest::newRow("gong") << 2 << PlaybackPhase::Bell;
+        QTest::newRow("thanksgiving") << 3 << PlaybackPhase::ThanksgivingFormula;
+        QTest::newRow("complete") << 4 << PlaybackPhase::Complete;
+    }
+    void stopInEveryStep()
+    {
+        QFETCH(int, stepsDone);
+        QFETCH(PlaybackPhase, phase);
+        desktop->setIdleStart([] {});
+        handler->startSession({.repetitions = 1, .formulaId = u"formula1"_qs, .bellEnabled = true,
+                               .thanksgivingFormulaEnabled = true},
+                              std::nullopt);
+        QTRY_VERIFY(!states.isEmpty() && states.last().isPlaying);
+        const PlaybackPhase steps[] = {PlaybackPhase::Formula, PlaybackPhase::Music, PlaybackPhase::Bell,
+                                       PlaybackPhase::ThanksgivingFormula, PlaybackPhase::Complete};
+        for (int i = 1; i <= stepsDone; ++i) {
+            fake->complete();
+            QTRY_COMPARE(states.last().phase, steps[i]);
+        }
+        QCOMPARE(states.last().phase, phase);
+        const PlaybackCommands offered = playbackCommands(states.last());
+        QTRY_COMPARE(readProperty(u"CanPause"_qs), QVariant(offered.pause || offered.resume));
+        // Desktop controls send stop only to a player that can play.
+        QCOMPARE(readProperty(u"CanPlay"_qs), QVariant(true));
+        QVERIFY(offered.stop);
         playerctl({u"stop"_qs});
         QTRY_COMPARE(states.last(), PlaybackState::idle());
         QCOMPARE(playerctl({u"status"_qs}), u"Stopped"_qs);

@@ -8,7 +8,6 @@ using namespace vestrana;
 using namespace std::chrono_literals;
 using Phase = PlaybackPhase;
 
-Q_DECLARE_METATYPE(vestrana::MediaControl)
 Q_DECLARE_METATYPE(vestrana::MediaProcessingState)
 
 // What sounds now, in the words the screens and the desktop's entry show it
@@ -202,15 +201,17 @@ private slots:
     {
         QTest::addColumn<Phase>("phase");
         QTest::addColumn<bool>("playing");
-        QTest::addColumn<QList<MediaControl>>("controls");
+        QTest::addColumn<PlaybackCommands>("commands");
         QTest::addColumn<MediaProcessingState>("processing");
-        QTest::newRow("playing") << Phase::Music << true << QList<MediaControl>{MediaControl::Pause, MediaControl::Stop}
+        QTest::newRow("playing") << Phase::Music << true << PlaybackCommands{.pause = true, .stop = true}
                                  << MediaProcessingState::Ready;
-        QTest::newRow("paused gong") << Phase::Bell << false << QList<MediaControl>{MediaControl::Play, MediaControl::Stop}
+        QTest::newRow("paused gong") << Phase::Bell << false << PlaybackCommands{.resume = true, .stop = true}
                                      << MediaProcessingState::Ready;
-        QTest::newRow("before the first step") << Phase::Idle << false << QList<MediaControl>{}
+        QTest::newRow("thanksgiving") << Phase::ThanksgivingFormula << true
+                                      << PlaybackCommands{.pause = true, .stop = true} << MediaProcessingState::Ready;
+        QTest::newRow("before the first step") << Phase::Idle << false << PlaybackCommands{.play = true}
                                                << MediaProcessingState::Idle;
-        QTest::newRow("complete") << Phase::Complete << false << QList<MediaControl>{}
+        QTest::newRow("complete") << Phase::Complete << false << PlaybackCommands{.stop = true}
                                   << MediaProcessingState::Completed;
     }
 
@@ -218,11 +219,11 @@ private slots:
     {
         QFETCH(Phase, phase);
         QFETCH(bool, playing);
-        QFETCH(QList<MediaControl>, controls);
+        QFETCH(PlaybackCommands, commands);
         QFETCH(MediaProcessingState, processing);
         const PlaybackState state{.phase = phase, .position = 60s, .totalDuration = 60s, .isPlaying = playing};
         const MediaPlaybackState shown = nowPlayingPlayback(state, {.session = 1, .length = 7s, .position = 2s});
-        QVERIFY(shown.controls == controls);
+        QVERIFY(shown.commands == commands);
         QVERIFY(shown.processingState == processing);
         QCOMPARE(shown.playing, playing);
         QCOMPARE(shown.position, 2s); // the step's own audio, as the desktop follows it

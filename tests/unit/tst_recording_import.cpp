@@ -52,6 +52,14 @@ private:
         }
     };
 
+    static std::optional<CustomRecording> save(RecordingImportNotifier *import, const QString &name)
+    {
+        std::optional<std::optional<CustomRecording>> result;
+        import->saveImport(name, [&](const std::optional<CustomRecording> &r) { result = r; });
+        [&] { QTRY_VERIFY(result.has_value()); }();
+        return result.value_or(std::nullopt);
+    }
+
 private slots:
     void nameFromFile_data()
     {
@@ -98,9 +106,9 @@ private slots:
         QTRY_COMPARE(import->status(), Status::Ready);
         QCOMPARE(import->durationUs(), 20'500'000);
 
-        QVERIFY(!import->save(u"   "_qs).isValid()); // a blank name saves nothing
-        const QVariant saved = import->save(u"  Vocea profesorului "_qs);
-        QVERIFY(saved.isValid());
+        QVERIFY(!save(import, u"   "_qs)); // a blank name saves nothing
+        const auto saved = save(import, u"  Vocea profesorului "_qs);
+        QVERIFY(saved);
         QCOMPARE(import->status(), Status::Idle);
         QCOMPARE(f.library()->recordings().size(), 1);
         const CustomRecording r = f.library()->recordings().first();
@@ -161,7 +169,7 @@ private slots:
         f.finish(outcome);
         QTRY_COMPARE(import->status(), Status::Failed);
         QVERIFY2(import->message().contains(says), qPrintable(import->message()));
-        QVERIFY(!import->save(u"x"_qs).isValid());
+        QVERIFY(!save(import, u"x"_qs));
         QCOMPARE(f.library()->recordings().size(), 0);
         import->cancel();
         QCOMPARE(import->status(), Status::Idle);
@@ -198,7 +206,7 @@ private slots:
         import->start(QUrl::fromLocalFile(u"/m/a.wav"_qs));
         f.finish(Outcome::Imported, seconds(3));
         QTRY_COMPARE(import->status(), Status::Ready);
-        QVERIFY(!import->save(u"unsprezece"_qs).isValid());
+        QVERIFY(!save(import, u"unsprezece"_qs));
         QCOMPARE(f.library()->recordings().size(), 10);
     }
 };

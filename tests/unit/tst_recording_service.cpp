@@ -238,9 +238,10 @@ private slots:
         f.recorder->permissionGranted = false;
         test::LogCapture logs;
         QCOMPARE(waitForError([&](auto done) { f.service.startRecording(f.folder() + u"/r.m4a"_qs, done); }),
-                 QString());
+                 u"microphone access refused"_qs);
         QVERIFY(f.recorder->calls.isEmpty());
-        QVERIFY(logs.lines(u"RecordingService"_qs).isEmpty());
+        QCOMPARE(logs.lines(u"RecordingService"_qs),
+                 QStringList{u"Failed to start recording: microphone access refused"_qs});
     }
 
     void failuresAreLoggedAndPassedOn()

@@ -78,6 +78,12 @@ private:
                 return {std::nullopt, u"(no completion)"_qs};
             return *result;
         }
+        std::optional<CustomRecording> save(const QString &name)
+        {
+            std::optional<std::optional<CustomRecording>> result;
+            session.saveTake(name, [&](const std::optional<CustomRecording> &r) { result = r; });
+            return QTest::qWaitFor([&] { return result.has_value(); }, 1000) ? *result : std::nullopt;
+        }
         void cancel()
         {
             bool done = false;
@@ -95,16 +101,54 @@ private:
     };
 
 private slots:
-    void startWithAccessRefusedShowsTheRefusal()
+    // A take that cannot start says why, and leaves nothing behind: access
+    // refused, no microphone at all, or a recorder that fails to start.
+    void startThatCannotStartSaysWhy_data()
     {
+        QTest::addColumn<bool>("granted");
+        QTest::addColumn<bool>("microphone");
+        QTest::addColumn<QString>("failStart");
+        QTest::addColumn<RecordingSessionState>("state");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("refused") << false << true << QString()
+                                 << RecordingSessionState{.step = RecordingStep::Refused}
+                                 << u"Microphone access refused"_qs;
+        QTest::newRow("no microphone")
+            << false << false << QString()
+            << RecordingSessionState{.error = u"No microphone"_qs, .failure = RecordingFailure::NoMicrophone,
+                                     .failureText = u"Niciun microfon nu este disponibil. Conectează un microfon și încearcă din nou."_qs}
+            << u"No microphone"_qs;
+        QTest::newRow("recorder fails")
+            << true << true << u"Cannot open the audio input: Connection refused"_qs
+            << RecordingSessionState{.error = u"Cannot open the audio input: Connection refused"_qs,
+                                     .failure = RecordingFailure::NotStarted,
+                                     .failureText = u"Înregistrarea nu a putut începe. Verifică microfonul și sunetul sistemului, apoi încearcă din nou."_qs}
+            << u"Cannot open the audio input: Connection refused"_qs;
+    }
+    void startThatCannotStartSaysWhy()
+    {
+        QFETCH(bool, granted);
+        QFETCH(bool, microphone);
+        QFETCH(QString, failStart);
+        QFETCH(RecordingSessionState, state);
+        QFETCH(QString, error);
         Fixture f;
-        f.recorder->permissionGranted = false;
-        QCOMPARE(f.start(), QString());
-        QCOMPARE(f.session.state(), (RecordingSessionState{.step = RecordingStep::Refused}));
+        f.recorder->permissionGranted = granted;
+        if (microphone)
+            f.recorder->devices = {{"mic", u"Microfon"_qs}};
+        f.recorder->failStart = failStart;
+        test::LogCapture log;
+        QCOMPARE(f.start(), error);
+        QCOMPARE(f.session.state(), state);
         QVERIFY(f.files().isEmpty());
-        QVERIFY(f.recorder->calls.isEmpty());
+        QCOMPARE(f.recorder->calls.filter(u"start"_qs).size(), granted ? 1 : 0);
         f.cancel();
         QCOMPARE(f.session.state(), RecordingSessionState());
+        // A new try after the cause is gone starts as usual.
+        f.recorder->permissionGranted = true;
+        f.recorder->failStart.clear();
+        QCOMPARE(f.start(), QString());
+        QCOMPARE(f.session.state().failureText, QString());
     }
 
     void startNamesTheTakeAfterTheClock()
@@ -241,7 +285,7 @@ private slots:
             QCOMPARE(*paused, u"Not recording"_qs);
         }
 
-        QVERIFY(f.session.saveTake(u"Un minut"_qs));
+        QVERIFY(f.save(u"Un minut"_qs));
         QCOMPARE(f.library()->recordings().first().duration, 60s);
     }
 
@@ -307,7 +351,7 @@ private slots:
         if (nameTaken)
             QVERIFY(QFile(f.folder() + u'/' + finalName).open(QIODevice::WriteOnly));
 
-        const auto saved = f.session.saveTake(name);
+        const auto saved = f.save(name);
         QCOMPARE(saved.has_value(), outcome == u"saved"_qs);
         QCOMPARE(f.library()->recordings().size(), inLibrary + (saved ? 1 : 0));
         if (outcome == u"nothing") {
@@ -317,7 +361,8 @@ private slots:
         }
         QVERIFY(!QFileInfo::exists(take));
         if (outcome == u"failed") {
-            QCOMPARE(f.session.state(), (RecordingSessionState{.failure = RecordingFailure::NotSaved}));
+            QCOMPARE(f.session.state(), (RecordingSessionState{.failure = RecordingFailure::NotSaved,
+                                                               .failureText = u"Înregistrarea nu a putut fi salvată."_qs}));
             QCOMPARE(QFileInfo::exists(f.folder() + u'/' + finalName), nameTaken); // what was there stays
             return;
         }
@@ -401,7 +446,8 @@ private slots:
             QCOMPARE(stopped->first, std::nullopt);
             QCOMPARE(stopped->second, error);
         }
-        QCOMPARE(f.session.state(), (RecordingSessionState{.error = error, .failure = RecordingFailure::Interrupted}));
+        QCOMPARE(f.session.state(), (RecordingSessionState{.error = error, .failure = RecordingFailure::Interrupted,
+                                                           .failureText = u"Înregistrarea s-a întrerupt."_qs}));
         const QString logged = stopped ? u"Failed to stop recording: "_qs : u"Recording failed: "_qs;
         QVERIFY2(log.lines(u"RecordingService"_qs).contains(logged + error), qPrintable(log.lines(u"RecordingService"_qs).join(u'\n')));
         QVERIFY(f.session.levels().isEmpty());
@@ -422,6 +468,42 @@ private slots:
         QCOMPARE(take->volumeGain, 1.0); // the lost take's samples are gone
     }
 
+    // The list cannot be written (a full disk): nothing is listed, the sheet
+    // says why and keeps the take under its hidden name; once there is room
+    // the same take saves. Cancelled instead, it leaves no file.
+    void saveOntoAFullDiskKeepsTheTake()
+    {
+        for (const bool retry : {true, false}) {
+            Fixture f;
+            f.start();
+            f.recorder->capture(2s);
+            f.stop();
+            const QString take = *f.session.state().filePath;
+            f.store.failKeys = {u"custom_recordings"_qs};
+            QVERIFY(!f.save(u"Seara"_qs));
+            QVERIFY(f.library()->recordings().isEmpty());
+            QCOMPARE(f.step(), RecordingStep::Naming);
+            QCOMPARE(f.session.state().failure, RecordingFailure::NotSaved);
+            QCOMPARE(f.session.state().failureText,
+                     u"Înregistrarea nu a putut fi salvată: nu mai este loc pe disc."_qs);
+            QCOMPARE(f.files(), QStringList{QFileInfo(take).fileName()});
+            QVERIFY(!f.store.values.contains(u"custom_recordings"_qs));
+
+            f.store.failKeys.clear();
+            if (!retry) {
+                f.cancel();
+                QVERIFY(f.files().isEmpty());
+                QVERIFY(f.library()->recordings().isEmpty());
+                continue;
+            }
+            const auto saved = f.save(u"Seara"_qs);
+            QVERIFY(saved);
+            QCOMPARE(f.session.state(), RecordingSessionState());
+            QCOMPARE(f.files(), QStringList{saved->id + u".m4a"_qs});
+            QTRY_VERIFY(f.store.values.value(u"custom_recordings"_qs).toString().contains(saved->id));
+        }
+    }
+
     void twoTakesInARowAreSeparate()
     {
         Fixture f;
@@ -429,7 +511,7 @@ private slots:
         for (int i = 0; i < 3; ++i)
             f.recorder->sample(-10);
         const auto first = f.stop().first;
-        QVERIFY(f.session.saveTake(u"Prima"_qs));
+        QVERIFY(f.save(u"Prima"_qs));
         f.clock->advance(5ms);
         f.start();
         for (int i = 0; i < 3; ++i)
@@ -457,6 +539,7 @@ private slots:
         QFETCH(QString, stage);
         Fixture f;
         f.recorder->permissionGranted = stage != u"refused";
+        f.recorder->devices = {{"mic", u"Microfon"_qs}};
         f.start();
         f.recorder->capture(2s);
         if (stage == u"paused")
@@ -486,7 +569,7 @@ private slots:
         f.recorder->failStart = u"busy"_qs;
         QTest::ignoreMessage(QtWarningMsg, "Failed to start recording: busy");
         QCOMPARE(f.start(), u"busy"_qs);
-        QCOMPARE(f.session.state(), RecordingSessionState());
+        QCOMPARE(f.session.state().failure, RecordingFailure::NotStarted);
 
         f.recorder->failStart.clear();
         f.start();
@@ -592,26 +675,26 @@ private slots:
                 property string log: ""
                 property var saved
                 property bool recording: RecordingSessionNotifier.state.status === RecordingSessionStatus.Recording
-                Component.onCompleted: RecordingSessionNotifier.hasPermission(function(granted) {
-                    log += "permission " + granted + ";"
+                Component.onCompleted: {
                     RecordingSessionNotifier.start(function(error) {
                         log += "started " + recording + ";"
                         RecordingSessionNotifier.stop(function(take) {
                             log += "stopped " + recording + " " + take.volumeGain + " "
                                 + RecordingSessionNotifier.state.suggestedName + ";"
-                            saved = RecordingSessionNotifier.save("  Seara  ")
-                            log += "found " + RecordingsNotifier.findById(saved.id).name + " "
-                                + RecordingsNotifier.recordings.length + ";"
+                            RecordingSessionNotifier.save("  Seara  ", function(recording) {
+                                saved = recording
+                                log += "saved " + recording.name + " " + RecordingsNotifier.recordings.length + ";"
+                            })
                         })
                     })
-                })
+                }
             }
         )",
                           QUrl());
         std::unique_ptr<QObject> root(component.create());
         QVERIFY2(root, qPrintable(component.errorString()));
         QTRY_COMPARE(root->property("log").toString(),
-                     u"permission true;started true;stopped false 1 Înregistrare 1;found Seara 1;"_qs);
+                     u"started true;stopped false 1 Înregistrare 1;saved Seara 1;"_qs);
         const auto saved = root->property("saved").value<CustomRecording>();
         QVERIFY(saved.id.startsWith(u"recording_"_qs));
         QCOMPARE(saved.filePath, documents.path() + u"/recordings/"_qs + saved.id + u".m4a"_qs);

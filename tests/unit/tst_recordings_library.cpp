@@ -334,12 +334,22 @@ private slots:
         library->add(a);
         QCOMPARE(library->find(u"recording_1"_qs), a);
         QCOMPARE(library->find(u"recording_2"_qs), std::nullopt);
-        QCOMPARE(library->findById(u"recording_1"_qs).value<CustomRecording>(), a);
-        QVERIFY(!library->findById(u"formula1"_qs).isValid());
+        QCOMPARE(library->find(u"formula1"_qs), std::nullopt);
     }
 
-    // A take is saved from its hidden file, renamed to its final name just
-    // before it is listed; what cannot be kept is neither listed nor left behind.
+private:
+    static RecordingsNotifier::SaveResult save(RecordingsNotifier *library, const QString &name, const QString &path,
+                                               qint64 durationUs, double gain)
+    {
+        std::optional<RecordingsNotifier::SaveResult> result;
+        library->saveTake(name, path, durationUs, gain, [&](const RecordingsNotifier::SaveResult &r) { result = r; });
+        [&] { QTRY_VERIFY(result.has_value()); }();
+        return result.value_or(RecordingsNotifier::SaveResult{});
+    }
+
+private slots:
+    // A take is saved from its hidden file, listed and then renamed to its
+    // final name; what cannot be kept is neither listed nor left behind.
     void saveTake_data()
     {
         QTest::addColumn<QString>("name");
@@ -379,8 +389,8 @@ private slots:
         const QString path = take.isEmpty() ? QString() : f.folder() + u'/' + take;
         if (!path.isEmpty())
             QVERIFY(QFile(path).open(QIODevice::WriteOnly));
-        const QVariant result = library->saveTake(name, path, durationUs, 0.75);
-        QCOMPARE(result.isValid(), saved);
+        const auto result = save(library, name, path, durationUs, 0.75);
+        QCOMPARE(result.recording.has_value(), saved);
         QCOMPARE(library->recordings().size(), saved ? 1 : 0);
         const QStringList files = QDir(f.folder()).entryList(QDir::Files | QDir::Hidden);
         if (!saved) {
@@ -390,7 +400,7 @@ private slots:
             QCOMPARE(files, keepFailed || take.isEmpty() ? other : QStringList{take});
             return;
         }
-        const auto r = result.value<CustomRecording>();
+        const auto r = *result.recording;
         QCOMPARE(r, library->recordings().first());
         QCOMPARE(r.id, u"recording_42"_qs);
         QCOMPARE(r.name, name.trimmed());
@@ -411,7 +421,8 @@ private slots:
         const QString take = f.folder() + u"/.recording_42.part.m4a"_qs;
         QVERIFY(QFile(take).open(QIODevice::WriteOnly));
         test::LogCapture logs;
-        QVERIFY(!library->saveTake(u"A"_qs, take, 1000000, 1.0).isValid()); // a failure, not a recording
+        const auto result = save(library, u"A"_qs, take, 1000000, 1.0);
+        QVERIFY(!result.recording && !result.takeKept); // a failure, not a recording
         QCOMPARE(library->recordings().size(), 10);
         QVERIFY(!QFileInfo::exists(take));
         QVERIFY(!QFileInfo::exists(f.folder() + u"/recording_42.m4a"_qs));

@@ -98,10 +98,10 @@ private slots:
     {
         test::FakePreferencesStore store;
         PreferencesService service(&store);
-        std::optional<std::optional<QString>> result;
+        std::optional<std::optional<StorageError>> result;
         service.saveConfig({.cycleDuration = 90s + 999ms, .repetitions = 7, .formulaId = u"formula3"_qs,
                             .bellEnabled = true},
-                           [&](const std::optional<QString> &e) { result = e; });
+                           [&](const std::optional<StorageError> &e) { result = e; });
         QTRY_VERIFY(result.has_value());
         QCOMPARE(*result, std::nullopt);
         QCOMPARE(store.writeLog,
@@ -112,7 +112,7 @@ private slots:
 
         // Saving without a formula removes the key; loading then yields none.
         result.reset();
-        service.saveConfig({}, [&](const std::optional<QString> &e) { result = e; });
+        service.saveConfig({}, [&](const std::optional<StorageError> &e) { result = e; });
         QTRY_VERIFY(result.has_value());
         QVERIFY(!store.contains(u"formula_id"_qs));
         QCOMPARE(service.loadConfig(), SessionConfig{});
@@ -122,11 +122,12 @@ private slots:
     {
         test::FakePreferencesStore store;
         store.failKeys = {u"formula_id"_qs};
-        std::optional<std::optional<QString>> result;
+        std::optional<std::optional<StorageError>> result;
         PreferencesService(&store).saveConfig({.repetitions = 5},
-                                              [&](const std::optional<QString> &e) { result = e; });
+                                              [&](const std::optional<StorageError> &e) { result = e; });
         QTRY_VERIFY(result.has_value());
-        QCOMPARE(*result, u"disk full"_qs);
+        QVERIFY(*result);
+        QCOMPARE((*result)->detail, u"disk full"_qs);
         QCOMPARE(store.writeLog, QStringList());
     }
 

@@ -35,15 +35,21 @@ ZenBottomSheet {
             close()
     }
 
+    // A blank name saves nothing. The library answers later: saved() with
+    // the recording, or a new state that says why not.
     function _save() {
-        if (_isSaving)
-            return
-        const saved = RecordingImportNotifier.save(nameField.text)
-        if (saved === undefined)
+        if (_isSaving || nameField.text.trim() === "")
             return
         _isSaving = true
-        finished(saved)
-        close()
+        RecordingImportNotifier.save(nameField.text)
+    }
+    Connections {
+        target: RecordingImportNotifier
+        function onStateChanged() { root._isSaving = false }
+        function onSaved(recording) {
+            root.finished(recording)
+            root.close()
+        }
     }
 
     on_StatusChanged: {
@@ -162,6 +168,12 @@ ZenBottomSheet {
             CentredText {
                 text: "Durată: " + DurationText.length(RecordingImportNotifier.durationUs)
                 color: Theme.zen.textSecondary
+            }
+            CentredText {
+                objectName: "importSaveFailureText"
+                visible: text !== ""
+                text: RecordingImportNotifier.message
+                color: Theme.zen.error
             }
             RecordingNameField {
                 id: nameField

@@ -23,10 +23,8 @@ ZenBottomSheet {
     readonly property string view: _session.step === RecordingStep.Refused ? "refusal"
                                  : _session.step === RecordingStep.Naming ? "naming"
                                  : _session.step === RecordingStep.Recorder ? "recorder" : "ready"
-    // Why the last take was lost or could not be kept; empty when none was.
-    readonly property string _failure: _session.failure === RecordingFailure.Interrupted ? "Înregistrarea s-a întrerupt."
-                                     : _session.failure === RecordingFailure.NotSaved ? "Înregistrarea nu a putut fi salvată."
-                                     : ""
+    // Why the last take was lost, did not start or could not be kept; empty when none.
+    readonly property string _failure: _session.failureText
 
     function _clock(us) {
         return DurationText.clock(us)
@@ -43,14 +41,18 @@ ZenBottomSheet {
     function _saveRecording() {
         if (_isSaving)
             return
-        // Undefined for a blank name (nothing happens) or a take the library could
-        // not keep (the session says so and brings back the ready view).
-        const saved = RecordingSessionNotifier.save(nameField.text)
-        if (saved === undefined)
-            return
         _isSaving = true
-        finished(saved)
-        close()
+        // Undefined for a blank name (nothing happens) or a take the library could
+        // not keep: the session says why, in the naming view while the take waits
+        // to be saved again, else in the ready view.
+        RecordingSessionNotifier.save(nameField.text, (saved) => {
+            if (saved === undefined) {
+                root._isSaving = false
+                return
+            }
+            root.finished(saved)
+            root.close()
+        })
     }
 
     onViewChanged: {
@@ -320,6 +322,12 @@ ZenBottomSheet {
             visible: root.view === "naming"
             spacing: Theme.zen.spacingMd
 
+            CentredText {
+                objectName: "saveFailureText"
+                visible: root._failure !== ""
+                text: root._failure
+                color: Theme.zen.error
+            }
             RecordingNameField {
                 id: nameField
                 width: parent.width

@@ -14,12 +14,14 @@ ZenPressable {
     readonly property var _state: PlaybackStateHolder.state
     readonly property bool _playing: _hasState && _state.isPlaying
     readonly property bool _fresh: !_hasState || _state.phase === PlaybackPhase.Idle
-    readonly property bool _complete: _hasState && _state.phase === PlaybackPhase.Complete
+    readonly property var _commands: PlaybackStateHolder.commands
+    // After the end the completion view's "Înapoi" leads to the set-up's own play.
+    readonly property bool _offered: (_commands.play && _fresh) || _commands.pause || _commands.resume
 
-    // A finished session has nothing to start or resume here.
-    visible: !_complete
-    implicitWidth: _complete ? 0 : size
-    implicitHeight: _complete ? 0 : size
+    // Only where there is something to start, pause or resume (not after the end).
+    visible: _offered
+    implicitWidth: _offered ? size : 0
+    implicitHeight: _offered ? size : 0
     Behavior on implicitWidth { NumberAnimation { duration: 100; easing.type: Easing.Linear } }
     Behavior on implicitHeight { NumberAnimation { duration: 100; easing.type: Easing.Linear } }
 

@@ -1,19 +1,16 @@
 import QtQuick
 import Vestrana
 
-// The round stop button of a running session. It is there only while a
-// cycle plays (not during the closing thanksgiving formula) and only reports
-// presses; the host sends the command.
+// The round stop button of a running session, in every step of it (the
+// closing thanksgiving formula too). It only reports presses; the host sends
+// the command. After the end, "Înapoi" carries the stop.
 ZenPressable {
     id: root
 
     property real size: 56
 
-    readonly property var _state: PlaybackStateHolder.state
-    readonly property var _phase: _state.phase
-    readonly property bool _shown: PlaybackStateHolder.hasState
-                                   && (_phase === PlaybackPhase.Formula || _phase === PlaybackPhase.Music
-                                       || _phase === PlaybackPhase.Bell)
+    readonly property var _commands: PlaybackStateHolder.commands
+    readonly property bool _shown: _commands.stop && (_commands.pause || _commands.resume)
 
     visible: _shown
     implicitWidth: _shown ? size : 0

@@ -15,7 +15,7 @@ Page {
 
     enum View { Idle, Playback, Completion }
 
-    // No state yet, or a failed source, reads as idle.
+    // No state yet reads as idle.
     readonly property var _state: PlaybackStateHolder.state
     readonly property var _phase: _state.phase
     readonly property int view: _phase === PlaybackPhase.Complete ? HomeScreen.Completion
@@ -58,10 +58,13 @@ Page {
         PlaybackControls.startConfiguredSession()
     }
 
+    // What the buttons and keys may do now: one rule, which the desktop's media controls read too.
+    readonly property var _commands: PlaybackStateHolder.commands
+
     function _handlePlayPauseTap() {
-        if (_state.isPlaying)
+        if (_commands.pause)
             PlaybackControls.pause()
-        else
+        else if (_commands.resume)
             PlaybackControls.resume()
     }
 
@@ -98,31 +101,28 @@ Page {
     // "Înapoi" does. Only while this page is on top, so Escape still closes the
     // formula screen, sheets and dialogs.
     readonly property bool _onTop: !StackView.view || StackView.status === StackView.Active
-    // The keyboard offers stop exactly when the stop button does.
-    readonly property bool _stopOffered: _phase === PlaybackPhase.Formula || _phase === PlaybackPhase.Music
-                                         || _phase === PlaybackPhase.Bell
 
     // A focused button takes Space itself (ZenPressable, ZenButton): this
     // pause is for when no button has the focus.
     Shortcut {
         sequence: "Space"
-        enabled: root._onTop && root.view === HomeScreen.Playback
+        enabled: root._onTop && root.view === HomeScreen.Playback && (root._commands.pause || root._commands.resume)
         autoRepeat: false
         onActivated: root._handlePlayPauseTap()
     }
 
     // The media keys of the keyboard, pressed in the window.
     function _handleMediaPlay() {
-        if (view === HomeScreen.Idle)
+        if (_commands.play)
             _handlePlayTap()
-        else if (view === HomeScreen.Playback && !_state.isPlaying)
+        else if (_commands.resume)
             PlaybackControls.resume()
     }
 
     function _handleMediaToggle() {
-        if (view === HomeScreen.Idle)
+        if (_commands.play)
             _handlePlayTap()
-        else if (view === HomeScreen.Playback)
+        else
             _handlePlayPauseTap()
     }
 
@@ -142,7 +142,7 @@ Page {
 
     Shortcut {
         sequences: ["Media Pause"]
-        enabled: root._onTop && root.view === HomeScreen.Playback && root._state.isPlaying
+        enabled: root._onTop && root._commands.pause
         autoRepeat: false
         onActivated: PlaybackControls.pause()
     }
@@ -150,8 +150,7 @@ Page {
     // Stop does what the stop button or "Înapoi" does, where they are offered.
     Shortcut {
         sequences: ["Media Stop"]
-        enabled: root._onTop && (root.view === HomeScreen.Completion
-                                 || (root.view === HomeScreen.Playback && root._stopOffered))
+        enabled: root._onTop && root._commands.stop
         autoRepeat: false
         onActivated: root._handleStopTap()
     }
@@ -160,8 +159,7 @@ Page {
     // as closing the window does: one stray key never ends a session.
     Shortcut {
         sequence: "Escape"
-        enabled: root._onTop && (root.view === HomeScreen.Completion
-                                 || (root.view === HomeScreen.Playback && root._stopOffered))
+        enabled: root._onTop && root._commands.stop
         autoRepeat: false
         onActivated: {
             if (root.view === HomeScreen.Completion)
