@@ -211,7 +211,7 @@ private slots:
                                       << PlaybackCommands{.pause = true, .stop = true} << MediaProcessingState::Ready;
         QTest::newRow("before the first step") << Phase::Idle << false << PlaybackCommands{.play = true}
                                                << MediaProcessingState::Idle;
-        QTest::newRow("complete") << Phase::Complete << false << PlaybackCommands{.stop = true}
+        QTest::newRow("complete") << Phase::Complete << false << PlaybackCommands{.play = true, .stop = true}
                                   << MediaProcessingState::Completed;
     }
 
