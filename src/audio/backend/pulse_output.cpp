@@ -123,7 +123,7 @@ void PulseOutput::contextStateChanged(pa_context *context, void *self)
         output->m_contextReady = true;
         output->m_timer = pa_context_rttime_new(context, PA_USEC_INVALID, timerFired, output);
         if (output->m_probePending)
-            pa_operation_unref(pa_context_get_sink_info_by_name(context, "@DEFAULT_SINK@", sinkInfo, output));
+            output->askForOutput();
         if (output->m_openPending)
             output->createStream();
         break;
@@ -170,9 +170,21 @@ void PulseOutput::probe()
 {
     m_probePending = true;
     if (m_contextReady)
-        pa_operation_unref(pa_context_get_sink_info_by_name(m_context, "@DEFAULT_SINK@", sinkInfo, this));
+        askForOutput();
     else
         connect();
+}
+
+void PulseOutput::askForOutput()
+{
+    if (pa_operation *op = pa_context_get_sink_info_by_name(m_context, "@DEFAULT_SINK@", sinkInfo, this)) {
+        pa_operation_unref(op);
+        return;
+    }
+    const QString error = contextError(m_context);
+    qCWarning(lcOutput).noquote() << "Asking the audio server for its output failed:" << error;
+    m_probePending = false;
+    m_listener->outputProbed(QStringLiteral("cannot ask the audio server for its output: %1").arg(error));
 }
 
 void PulseOutput::sinkInfo(pa_context *context, const pa_sink_info *info, int eol, void *self)
@@ -367,7 +379,15 @@ void PulseOutput::setCorked(bool corked)
     if (!isRunning() || corked == m_corked)
         return;
     m_corked = corked;
-    pa_operation_unref(pa_stream_cork(m_stream, corked ? 1 : 0, nullptr, nullptr));
+    if (pa_operation *op = pa_stream_cork(m_stream, corked ? 1 : 0, nullptr, nullptr)) {
+        pa_operation_unref(op);
+        return;
+    }
+    // The library sends nothing only on a connection already lost, which the
+    // context's own state reports.
+    m_corked = !corked;
+    qCWarning(lcOutput).noquote() << (corked ? "Pausing the audio output failed:" : "Resuming the audio output failed:")
+                                  << contextError(m_context);
 }
 
 qint64 PulseOutput::writableFrames()

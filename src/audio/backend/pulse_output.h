@@ -103,6 +103,8 @@ public:
 
 private:
     static void contextStateChanged(pa_context *context, void *self);
+    // Asks for the default output; sinkInfo answers the probe.
+    void askForOutput();
     static void streamStateChanged(pa_stream *stream, void *self);
     static void streamWritable(pa_stream *stream, size_t bytes, void *self);
     static void streamDrained(pa_stream *stream, void *self);

@@ -1,6 +1,6 @@
-// QtAudioPlayer on a real audio server (tests/support/pulse-test-server):
+// PulseAudioPlayer on a real audio server (tests/support/pulse-test-server):
 // what it plays is recorded from the output's monitor with parec.
-#include "audio/backend/qt_audio_player.h"
+#include "audio/backend/pulse_audio_player.h"
 #include "audio_fixtures.h"
 
 #include <QAudioDevice>
@@ -227,7 +227,7 @@ double frequencyAt(const QVector<float> &x, qsizetype from, qsizetype count)
 
 } // namespace
 
-class TestQtAudioPlayer : public QObject
+class TestPulseAudioPlayer : public QObject
 {
     Q_OBJECT
 
@@ -255,7 +255,7 @@ private slots:
 
     void loadsPlaysAndCompletes()
     {
-        QtAudioPlayer player;
+        PulseAudioPlayer player;
         EventLog log(player);
         auto loaded = startLoad(player, path(QStringLiteral("a440.mp3")));
         QCOMPARE(player.state(), (State{false, ProcessingState::Loading}));
@@ -287,7 +287,7 @@ private slots:
 
     void pauseKeepsPositionAndSound()
     {
-        QtAudioPlayer player;
+        PulseAudioPlayer player;
         EventLog log(player);
         MonitorRecorder monitor;
         QVERIFY(monitor.start(defaultSink()));
@@ -313,7 +313,7 @@ private slots:
 
     void stopSilencesAndReturnsToIdle()
     {
-        QtAudioPlayer player;
+        PulseAudioPlayer player;
         EventLog log(player);
         MonitorRecorder monitor;
         QVERIFY(monitor.start(defaultSink()));
@@ -338,7 +338,7 @@ private slots:
 
     void volumeZeroIsSilentWhileTimeRuns()
     {
-        QtAudioPlayer player;
+        PulseAudioPlayer player;
         EventLog log(player);
         MonitorRecorder monitor;
         QVERIFY(monitor.start(defaultSink()));
@@ -380,7 +380,7 @@ private slots:
 
         QList<Level> levels;
         for (const double volume : {1.0, gain}) {
-            QtAudioPlayer player;
+            PulseAudioPlayer player;
             EventLog log(player);
             MonitorRecorder monitor;
             QVERIFY(monitor.start(defaultSink()));
@@ -406,7 +406,7 @@ private slots:
     // the moment of the call, which can only be older than the truth.
     void volumeChangeIsHeardAtOnce()
     {
-        QtAudioPlayer player;
+        PulseAudioPlayer player;
         EventLog log(player);
         MonitorRecorder monitor;
         QVERIFY(monitor.start(defaultSink()));
@@ -450,7 +450,7 @@ private slots:
     void unreadableSourcesFail()
     {
         QFETCH(QString, source);
-        QtAudioPlayer player;
+        PulseAudioPlayer player;
         EventLog log(player);
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Failed to (open|decode) ")));
         auto loaded = startLoad(player, source);
@@ -471,7 +471,7 @@ private slots:
 
     void newLoadInterruptsPendingOne()
     {
-        QtAudioPlayer player;
+        PulseAudioPlayer player;
         auto first = startLoad(player, path(QStringLiteral("a440.mp3")));
         auto second = startLoad(player, path(QStringLiteral("a660.mp3")));
         QTRY_VERIFY(second->has_value());
@@ -485,7 +485,7 @@ private slots:
     // completion event of the one before.
     void consecutiveClipsCompleteInOrder()
     {
-        QtAudioPlayer player;
+        PulseAudioPlayer player;
         MonitorRecorder monitor;
         QVERIFY(monitor.start(defaultSink()));
         const QStringList clips{path(QStringLiteral("a440.mp3")), path(QStringLiteral("a660.mp3"))};
@@ -538,7 +538,7 @@ private slots:
             test::runTool(QStringLiteral("pactl"), {QStringLiteral("unload-module"), module});
         });
 
-        QtAudioPlayer player;
+        PulseAudioPlayer player;
         EventLog log(player);
         MonitorRecorder before;
         MonitorRecorder after;
@@ -568,7 +568,7 @@ private slots:
     // frame, a dialog) is never heard.
     void blockedEventLoopLeavesNoHole()
     {
-        QtAudioPlayer player;
+        PulseAudioPlayer player;
         EventLog log(player);
         MonitorRecorder monitor;
         QVERIFY(monitor.start(defaultSink()));
@@ -602,7 +602,7 @@ private slots:
         auto restore = qScopeGuard([&] { qputenv("PULSE_SERVER", shared); });
         qputenv("PULSE_SERVER", server.address());
 
-        QtAudioPlayer player;
+        PulseAudioPlayer player;
         EventLog log(player);
         auto loaded = startLoad(player, path(QStringLiteral("longer.mp3")));
         QTRY_VERIFY(loaded->has_value() && (*loaded)->ok());
@@ -656,7 +656,7 @@ private slots:
             QVERIFY2(child.exitCode() == 0, child.readAll().constData());
             return;
         }
-        QtAudioPlayer player;
+        PulseAudioPlayer player;
         EventLog log(player);
         auto loaded = startLoad(player, path(QStringLiteral("a440.mp3")));
         QTRY_VERIFY(loaded->has_value());
@@ -673,5 +673,5 @@ private:
     QTemporaryDir m_dir;
 };
 
-QTEST_GUILESS_MAIN(TestQtAudioPlayer)
-#include "tst_qt_audio_player.moc"
+QTEST_GUILESS_MAIN(TestPulseAudioPlayer)
+#include "tst_pulse_audio_player.moc"
