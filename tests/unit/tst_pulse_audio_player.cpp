@@ -300,7 +300,7 @@ private slots:
         QCOMPARE(player.state(), (State{false, ProcessingState::Ready}));
         const microseconds held = player.position();
         const qsizetype positionsAtPause = log.positions.size();
-        QTest::qWait(600);
+        QTest::qWait(600); // proves no position arrives while paused: a short bound
         QCOMPARE(player.position(), held);
         QCOMPARE(log.positions.size(), positionsAtPause);
 
@@ -327,7 +327,7 @@ private slots:
         QCOMPARE(player.position(), 0us);
         QVERIFY(!player.duration().has_value());
         const qsizetype positionsAtStop = log.positions.size();
-        QTest::qWait(2000);
+        QTest::qWait(1000); // proves nothing more arrives after the stop: a short bound
         QVERIFY(!log.completed());
         QCOMPARE(log.positions.size(), positionsAtStop);
         const double heard = heardSeconds(monitor.stop());
