@@ -47,6 +47,11 @@ namespace vestrana {
 // setVolume(v) no event; applies to the sound from then on.
 // setMediaName(name) no event; what the system's mixer shows for the sound
 //              from then on.
+// setBackground(true) no event: nobody sees the app. The player may keep
+//              more sound queued ahead and sends no positionChanged until
+//              setBackground(false), which is followed at once by one (when
+//              playing), then the usual ones. Everything else acts as before:
+//              pause, stop and setVolume at once, completion when heard.
 // The audio server asking the sound to fall silent for a while (a call
 // begins), and letting it go again (the call ends): interruptionChanged(true),
 // later interruptionChanged(false). The player plays on as it was told (the
@@ -95,6 +100,8 @@ public:
     // 0.0 silent, 1.0 as recorded, up to 3.0 louder (a limiter keeps it clean).
     virtual void setVolume(double volume) = 0;
     virtual void setMediaName(const QString &name) = 0;
+    // A player with nothing to save out of sight ignores it.
+    virtual void setBackground(bool background) { Q_UNUSED(background); }
     virtual void play() = 0;
     virtual void pause() = 0;
     virtual void stop() = 0;

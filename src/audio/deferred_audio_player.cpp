@@ -19,6 +19,7 @@ void DeferredAudioPlayer::load(const QString &source, LoadDone done)
         m_real = m_factory();
         m_real->setVolume(m_volume);
         m_real->setMediaName(m_mediaName);
+        m_real->setBackground(m_background);
         connect(m_real.get(), &AudioPlayer::positionChanged, this, &AudioPlayer::positionChanged);
         connect(m_real.get(), &AudioPlayer::stateChanged, this, &AudioPlayer::stateChanged);
         connect(m_real.get(), &AudioPlayer::errorOccurred, this, &AudioPlayer::errorOccurred);
@@ -41,6 +42,14 @@ void DeferredAudioPlayer::setMediaName(const QString &name)
         m_real->setMediaName(name);
     else
         m_mediaName = name;
+}
+
+void DeferredAudioPlayer::setBackground(bool background)
+{
+    if (m_real)
+        m_real->setBackground(background);
+    else
+        m_background = background;
 }
 
 // Before the first load nothing is loaded, so these do what an idle player does: nothing.

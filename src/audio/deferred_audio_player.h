@@ -22,6 +22,7 @@ public:
     void load(const QString &source, LoadDone done) override;
     void setVolume(double volume) override;
     void setMediaName(const QString &name) override;
+    void setBackground(bool background) override;
     void play() override;
     void pause() override;
     void stop() override;
@@ -38,6 +39,7 @@ private:
     std::unique_ptr<AudioPlayer> m_real;
     double m_volume = 1.0;
     QString m_mediaName;
+    bool m_background = false;
 };
 
 } // namespace vestrana

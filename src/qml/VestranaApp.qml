@@ -117,4 +117,15 @@ ApplicationWindow {
     ZenFocusGuard {
         window: pages.Window.window
     }
+
+    // Out of sight (unmapped, minimised, a screen gone dark) nothing needs the
+    // clock to move: the player keeps a deep buffer and reports no positions,
+    // and what only moves the position waits for the window.
+    WindowPresence {
+        window: window
+        onShownChanged: {
+            PlaybackStateHolder.windowShown = shown
+            PlaybackControls.setWindowShown(shown)
+        }
+    }
 }

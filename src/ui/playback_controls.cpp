@@ -62,4 +62,9 @@ void PlaybackControls::stop()
     m_handler->stopPlayback();
 }
 
+void PlaybackControls::setWindowShown(bool shown)
+{
+    m_handler->player()->setBackground(!shown);
+}
+
 } // namespace vestrana

@@ -45,6 +45,9 @@ public:
     Q_INVOKABLE void pause();
     Q_INVOKABLE void resume();
     Q_INVOKABLE void stop();
+    // Whether anyone can see the window: out of sight the player saves its
+    // wake-ups (a deep buffer, no position reports).
+    Q_INVOKABLE void setWindowShown(bool shown);
 
 private:
     BlessingAudioHandler *m_handler;

@@ -20,6 +20,9 @@ class PlaybackStateHolder : public QObject
     QML_SINGLETON
     Q_PROPERTY(bool hasState READ hasState NOTIFY stateChanged)
     Q_PROPERTY(vestrana::PlaybackState state READ state NOTIFY stateChanged)
+    // Whether the window can be seen (WindowPresence); out of sight, a
+    // publication that only moves the position is held until it can.
+    Q_PROPERTY(bool windowShown READ windowShown WRITE setWindowShown NOTIFY windowShownChanged)
     // What the buttons and keys may ask now (the desktop's controls read the same rule).
     Q_PROPERTY(vestrana::PlaybackCommands commands READ commands NOTIFY stateChanged)
 public:
@@ -34,15 +37,23 @@ public:
     PlaybackState state() const { return hasState() ? m_state : PlaybackState::idle(); }
     PlaybackCommands commands() const { return playbackCommands(state()); }
 
-    // Every publication notifies, even one equal to the last.
+    // Every publication notifies, even one equal to the last, except one
+    // that only moves the position while the window is hidden: the latest
+    // of those notifies once the window shows again.
     void publish(const PlaybackState &state);
+
+    bool windowShown() const { return m_windowShown; }
+    void setWindowShown(bool shown);
 
 signals:
     void stateChanged();
+    void windowShownChanged();
 
 private:
     PlaybackState m_state;
     bool m_hasState = false;
+    bool m_windowShown = true;
+    bool m_held = false; // a publication waits for the window
 };
 
 } // namespace vestrana

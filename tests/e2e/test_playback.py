@@ -28,6 +28,17 @@ def playerctl(*args):
     return done.stdout.strip()
 
 
+def queued_in_server_s(pid):
+    """What the server holds unheard for the app's own stream, from pactl."""
+    listing = subprocess.run(["pactl", "list", "sink-inputs"], capture_output=True, text=True, timeout=10).stdout
+    for block in listing.split("Sink Input #")[1:]:
+        if f'application.process.id = "{pid}"' in block:
+            for line in block.splitlines():
+                if line.strip().startswith("Buffer Latency:"):
+                    return int(line.split()[2]) / 1e6
+    return 0.0
+
+
 class DesktopWatch:
     """What a desktop hears during a session: playerctl following the entry's
     track and title, and dbus-monitor catching Seeked."""
@@ -116,6 +127,32 @@ class PlaybackTest(AppTestCase):
 
         playerctl("stop")
         app.find(BUTTON, PLAY)
+        wait_until(lambda: playerctl("status") == "Stopped", "playerctl to see the stop")
+
+    def test_out_of_sight_pause_stop_and_volume_act_at_once(self):
+        """With the window unmapped the output keeps about two seconds queued;
+        pause, stop and the overall volume still silence it at once."""
+        app = self.app
+        playerctl("play")
+        app.find(BUTTON, "Pauză")
+        window = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(app.process.pid), "--name",
+                                 "Vestrana"], capture_output=True, text=True, timeout=10).stdout.split()[-1]
+        subprocess.run(["xdotool", "windowunmap", "--sync", window], check=True, timeout=10)
+        wait_until(lambda: queued_in_server_s(app.process.pid) > 1.0, "the deep queue while the window is unmapped")
+
+        def heard():
+            wait_until(lambda: output_rms(0.3) > 0.002, "the music on the output")
+
+        def silent_at_once(what):
+            time.sleep(0.2)  # the command's way over D-Bus, not the queue
+            self.assertLess(output_rms(0.5), 0.001, f"the queued sound plays on after {what}")
+
+        for command, undo in ((("volume", "0"), ("volume", "1")), (("pause",), ("play",)), (("stop",), None)):
+            heard()
+            playerctl(*command)
+            silent_at_once(" ".join(command))
+            if undo:
+                playerctl(*undo)
         wait_until(lambda: playerctl("status") == "Stopped", "playerctl to see the stop")
 
 

@@ -29,11 +29,15 @@ SLIDER = (pyatspi.ROLE_SLIDER,)
 SHEET = (pyatspi.ROLE_DIALOG,)
 RATE = 44100
 ONSET_LEVEL = 0.002  # the output is digital silence until the music starts
-RECORDED_SECONDS = 8.0
+RECORDED_SECONDS = 8.0  # from the music's first sound
 # Windows, in seconds from the music's start: before the change (both runs at
 # 100 %) and well after it (the change is made 2-4 s in).
 BEFORE = (0.5, 1.8)
 AFTER = (5.5, 7.5)
+# The change is made this long after the music is first heard: the file
+# fades in from half a second of near-silence, so counted from the press the
+# change would fall inside BEFORE whenever the sheet answers quickly.
+CHANGE_AT = 2.0
 
 
 class OutputRecording:
@@ -46,6 +50,11 @@ class OutputRecording:
         self.proc = subprocess.Popen(["parec", "-d", "vestrana_out.monitor", "--latency-msec=20", "--format=s16le",
                                       "--channels=1", f"--rate={RATE}", "--raw"], stdout=self.file)
 
+    def heard(self):
+        """Whether the music has set in on the output by now."""
+        data = os.pread(self.file.fileno(), os.fstat(self.file.fileno()).st_size, 0)
+        return first_sound(array.array("h", data[:len(data) // 2 * 2])) is not None
+
     def stop(self):
         self.proc.terminate()
         self.proc.wait(timeout=10)
@@ -55,11 +64,15 @@ class OutputRecording:
         return array.array("h", data[:len(data) // 2 * 2])
 
 
-def onset(samples):
+def first_sound(samples):
     threshold = ONSET_LEVEL * 32768
-    for i, s in enumerate(samples):
-        if abs(s) > threshold:
-            return i
+    return next((i for i, s in enumerate(samples) if abs(s) > threshold), None)
+
+
+def onset(samples):
+    at = first_sound(samples)
+    if at is not None:
+        return at
     raise AssertionError(f"no sound on the output ({len(samples)} samples, peak {max(map(abs, samples), default=0)})")
 
 
@@ -103,14 +116,15 @@ class SoundMixTest(AppTestCase):
         recording = OutputRecording()
         time.sleep(0.3)
         app.press(BUTTON, PLAY)
-        started = time.monotonic()
         app.find(BUTTON, "Pauză")
+        wait_until(recording.heard, "the music on the output", timeout=3)
+        heard = time.monotonic()
         if during:
-            time.sleep(max(0.0, started + 2.0 - time.monotonic()))
+            time.sleep(max(0.0, heard + CHANGE_AT - time.monotonic()))
             during()
-            self.assertLess(time.monotonic() - started, 4.5, "the change came too late for the windows")
+            self.assertLess(time.monotonic() - heard, 4.0, "the change came too late for the windows")
             self.close_sound_sheet()
-        time.sleep(max(0.0, started + RECORDED_SECONDS + 0.5 - time.monotonic()))
+        time.sleep(max(0.0, heard + RECORDED_SECONDS - time.monotonic()))
         samples = recording.stop()
         app.press(BUTTON, "Oprește")
         app.find(BUTTON, PLAY)

@@ -27,6 +27,7 @@ TestCase {
     }
 
     function cleanup() {
+        PlaybackStateHolder.windowShown = true
         H.clearRecordings(RecordingsNotifier)
         H.resetConfig(SessionConfigNotifier)
     }
@@ -138,6 +139,44 @@ TestCase {
         H.nextFrame(testCase, view.Window.window)
         compare(scroller.contentY, frozen)
         verify(!findChild(view, "scrollAnimation").running)
+    }
+
+    // Out of sight the scroll holds still (no frame, no tick); seen again, it
+    // goes on from where the words are by then, still ending with them.
+    function test_hiddenScrollCatchesUp() {
+        const view = tallText(true)
+        const animation = findChild(view, "scrollAnimation")
+        const scroller = findChild(view, "formulaScroller")
+        tryVerify(() => animation.running)
+        const perMs = animation.to / animation.duration
+        const end = Date.now() + animation.duration
+        PlaybackStateHolder.windowShown = false
+        verify(!animation.running)
+        const held = scroller.contentY
+        wait(300)
+        compare(scroller.contentY, held)
+        PlaybackStateHolder.windowShown = true
+        verify(animation.running)
+        verify(scroller.contentY >= held + 300 * perMs)
+        // Same pace, same end: what is left of the distance over what is left of the time.
+        fuzzyCompare(animation.duration, end - Date.now(), 100)
+    }
+
+    function test_pauseWhileHiddenFreezesWhereTheWordsStopped() {
+        const view = tallText(true)
+        const animation = findChild(view, "scrollAnimation")
+        const scroller = findChild(view, "formulaScroller")
+        tryVerify(() => animation.running)
+        const perMs = animation.to / animation.duration
+        PlaybackStateHolder.windowShown = false
+        const held = scroller.contentY
+        wait(300)
+        PlaybackDriver.publish(PlaybackPhase.Formula, 1000000, 50000000, 1, 1, false)
+        const paused = scroller.contentY
+        verify(paused >= held + 300 * perMs)
+        PlaybackStateHolder.windowShown = true
+        verify(!animation.running)
+        compare(scroller.contentY, paused)
     }
 
     function test_startsOnlyOnceItSounds() {

@@ -99,7 +99,7 @@ TestCase {
             { tag: "empty bar at total 0", position: 0, total: 0, text: "0:00 / 0:00", fraction: 0, fill: 0 },
             { tag: "5 s of 1 min", position: 5, total: 60, text: "0:05 / 1:00", fraction: 5 / 60, fill: 17 },
             { tag: "seconds are truncated", position: 5.999999, total: 90, text: "0:05 / 1:30",
-              fraction: 5.999 / 90, fill: 13 },
+              fraction: 5 / 90, fill: 11 },
             { tag: "90 s of 3 min", position: 90, total: 180, text: "1:30 / 3:00", fraction: 0.5, fill: 100 },
             { tag: "no hour field", position: 61 * 60 + 7, total: 75 * 60, text: "61:07 / 75:00",
               fraction: (61 * 60 + 7) / (75 * 60), fill: 163 },
@@ -128,20 +128,22 @@ TestCase {
 
     SignalSpy { id: fillSpy; signalName: "widthChanged" }
 
-    // A position update that moves the bar's edge by less than a pixel changes
-    // nothing on screen, so it must not change the scene (and cost a frame).
-    function test_progressFillMovesInWholePixels() {
+    // Position updates within one second change nothing on screen, so they
+    // must not change the scene (and cost a frame); the bar moves with the clock.
+    function test_progressFillMovesWithTheClock() {
         const c = createTemporaryObject(components, testCase)
-        publish(PlaybackPhase.Music, 90, 180, 1, 1, true)
+        publish(PlaybackPhase.Music, 45, 60, 1, 1, true)
         const fill = findChild(c.progress, "fill")
-        compare(fill.width, 100)
+        compare(fill.width, 150)
         fillSpy.target = fill
         fillSpy.clear()
-        publish(PlaybackPhase.Music, 90.4, 180, 1, 1, true) // 100.44 px
-        compare(fill.width, 100)
+        publish(PlaybackPhase.Music, 45.9, 60, 1, 1, true) // 153 px at millisecond resolution
+        compare(fill.width, 150)
+        compare(findChild(c.progress, "timeText").text, "0:45 / 1:00")
         compare(fillSpy.count, 0)
-        publish(PlaybackPhase.Music, 90.5, 180, 1, 1, true) // 100.56 px
-        compare(fill.width, 101)
+        publish(PlaybackPhase.Music, 46, 60, 1, 1, true)
+        compare(fill.width, 153)
+        compare(findChild(c.progress, "timeText").text, "0:46 / 1:00")
         compare(fillSpy.count, 1)
     }
 

@@ -163,6 +163,45 @@ double longestHoleMs(const QVector<float> &x)
     return longest * 1000.0 / rate;
 }
 
+// The sound this process has queued in the server, ahead of what is heard:
+// its playback stream's buffer plus what the sink holds of it, from pactl.
+std::optional<int> queuedInServerMs()
+{
+    QProcess pactl;
+    pactl.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("sink-inputs")});
+    if (!pactl.waitForFinished(5000) || pactl.exitCode() != 0)
+        return std::nullopt;
+    const QString pid = QString::number(QCoreApplication::applicationPid());
+    static const QRegularExpression latency(QStringLiteral("(Buffer|Sink) Latency: (\\d+) usec"));
+    for (const QString &block : QString::fromUtf8(pactl.readAllStandardOutput()).split(QStringLiteral("Sink Input #"))) {
+        if (!block.contains(QStringLiteral("application.process.id = \"%1\"").arg(pid)))
+            continue;
+        qint64 usec = 0;
+        for (auto it = latency.globalMatch(block); it.hasNext();)
+            usec += it.next().captured(2).toLongLong();
+        return int(usec / 1000);
+    }
+    return std::nullopt;
+}
+
+// Where a tone first falls from full level (~0.35 RMS) below `below`, in ms
+// from its first sample, looking from `fromMs` on; -1 when it never does.
+double fallMs(const QVector<float> &x, double fromMs, double below)
+{
+    qsizetype first = 0;
+    while (first < x.size() && std::abs(x[first]) < 0.01f)
+        ++first;
+    const qsizetype block = rate / 200; // 5 ms
+    for (qsizetype at = first + qsizetype(fromMs * rate / 1000); at + block <= x.size(); at += block) {
+        double sum = 0;
+        for (qsizetype i = at; i < at + block; ++i)
+            sum += double(x[i]) * x[i];
+        if (std::sqrt(sum / double(block)) < below)
+            return (at - first) * 1000.0 / rate;
+    }
+    return -1;
+}
+
 // A private audio server (tests/support/pulse-test-server) the test can stop
 // and start again on the same socket, as a desktop's server restarts.
 class PrivateServer
@@ -238,7 +277,7 @@ private slots:
         for (const auto &[name, seconds, frequency, amplitude] :
              {std::tuple{"a440.mp3", 1.0, 440.0, 0.5}, std::tuple{"a660.mp3", 1.0, 660.0, 0.5},
               std::tuple{"quiet.mp3", 1.0, 440.0, 0.25}, std::tuple{"long.mp3", 2.0, 440.0, 0.5},
-              std::tuple{"longer.mp3", 3.0, 440.0, 0.5}}) {
+              std::tuple{"longer.mp3", 3.0, 440.0, 0.5}, std::tuple{"deep.mp3", 6.0, 440.0, 0.5}}) {
             QCOMPARE(test::makeEncodedTone(path(QLatin1String(name)), seconds, frequency, amplitude), QString());
         }
         QFile corrupt(path(QStringLiteral("corrupt.mp3")));
@@ -437,6 +476,107 @@ private slots:
         const double latencyMs = (fallen - first) * 1000.0 / rate - heardAtChange.count() / 1000.0;
         qInfo() << "volume change heard after" << latencyMs << "ms";
         QVERIFY2(latencyMs >= 0 && latencyMs < 100, qPrintable(QStringLiteral("%1 ms").arg(latencyMs)));
+    }
+
+    // Out of sight the output holds about two seconds, and the player sends no
+    // positions; back in view it reports at once, and the queue plays down to
+    // its usual length with nothing lost, repeated or left as a hole.
+    void backgroundHoldsMoreAndReportsNothing()
+    {
+        PulseAudioPlayer player;
+        EventLog log(player);
+        MonitorRecorder monitor;
+        QVERIFY(monitor.start(defaultSink()));
+        auto loaded = startLoad(player, path(QStringLiteral("deep.mp3")));
+        QTRY_VERIFY(loaded->has_value() && (*loaded)->ok());
+        player.play();
+        QTRY_VERIFY(!log.positions.isEmpty());
+        QTRY_VERIFY(queuedInServerMs().value_or(0) > 0);
+        const int usualMs = *queuedInServerMs();
+
+        player.setBackground(true);
+        // Between one and two seconds as the server asks for a second at a time.
+        QTRY_VERIFY_WITH_TIMEOUT(queuedInServerMs().value_or(0) > usualMs + 600, 3000);
+        const qsizetype positionsHidden = log.positions.size();
+        QTest::qWait(700);
+        QCOMPARE(log.positions.size(), positionsHidden);
+
+        QElapsedTimer sinceShown;
+        sinceShown.start();
+        player.setBackground(false);
+        QTRY_VERIFY(log.positions.size() > positionsHidden);
+        QVERIFY2(sinceShown.elapsed() < 150, qPrintable(QString::number(sinceShown.elapsed())));
+        QVERIFY(log.positions.last() > 1s);
+        QTRY_VERIFY_WITH_TIMEOUT(queuedInServerMs().value_or(0) <= usualMs + 100, 3000);
+
+        QTRY_VERIFY_WITH_TIMEOUT(log.completed(), 10000);
+        QCOMPARE(log.errors, QStringList());
+        QVERIFY(std::is_sorted(log.positions.begin(), log.positions.end()));
+        const QVector<float> recorded = monitor.stop();
+        const double hole = longestHoleMs(recorded);
+        QVERIFY2(hole < 5.0, qPrintable(QStringLiteral("%1 ms of silence").arg(hole)));
+        const double heard = heardSeconds(recorded);
+        QVERIFY2(std::abs(heard - 6.0) <= 0.04, qPrintable(QString::number(heard)));
+    }
+
+    // With two seconds queued out of sight, pause, stop and a volume change
+    // still act at once: they act on the queue in the server, not after it.
+    void commandsActAtOnceInBackground_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("pause") << QStringLiteral("pause");
+        QTest::newRow("stop") << QStringLiteral("stop");
+        QTest::newRow("volume") << QStringLiteral("volume");
+    }
+
+    void commandsActAtOnceInBackground()
+    {
+        QFETCH(QString, command);
+        PulseAudioPlayer player;
+        EventLog log(player);
+        player.setBackground(true);
+        MonitorRecorder monitor;
+        QVERIFY(monitor.start(defaultSink()));
+        auto loaded = startLoad(player, path(QStringLiteral("deep.mp3")));
+        QTRY_VERIFY(loaded->has_value() && (*loaded)->ok());
+        QElapsedTimer sincePlay;
+        sincePlay.start();
+        player.play();
+        QTRY_VERIFY_WITH_TIMEOUT(queuedInServerMs().value_or(0) > 1000, 3000);
+        QTRY_VERIFY(sincePlay.elapsed() > 1300);
+
+        // The sound heard by the call is at most the time since play(), and at
+        // least the player's last look at it.
+        const double latestMs = double(sincePlay.elapsed());
+        const double earliestMs = double(player.position().count()) / 1000.0;
+        if (command == QLatin1String("pause"))
+            player.pause();
+        else if (command == QLatin1String("stop"))
+            player.stop();
+        else
+            player.setVolume(0.25);
+        QTest::qWait(700);
+        if (command == QLatin1String("pause"))
+            player.play();
+        if (command != QLatin1String("stop"))
+            QTRY_VERIFY_WITH_TIMEOUT(log.completed(), 10000);
+        const QVector<float> recorded = monitor.stop();
+        QCOMPARE(log.errors, QStringList());
+
+        // Full level ~0.35, a quarter ~0.09, silence 0: the change is where it falls past the middle.
+        const double fell = fallMs(recorded, 500, 0.22);
+        qInfo() << command << "heard" << fell - earliestMs << "ms after the player's last look";
+        QVERIFY2(fell >= earliestMs - 30 && fell <= latestMs + 100,
+                 qPrintable(QStringLiteral("fell at %1 ms, called between %2 and %3 ms").arg(fell).arg(earliestMs).arg(latestMs)));
+        const double heard = heardSeconds(recorded);
+        if (command == QLatin1String("pause")) // all of it, once: nothing lost, nothing repeated
+            QVERIFY2(std::abs(heard - 6.0) <= 0.04, qPrintable(QString::number(heard)));
+        else if (command == QLatin1String("stop")) // nothing after the stop
+            QVERIFY2(std::abs(heard - fell / 1000.0) <= 0.04, qPrintable(QString::number(heard)));
+        else { // quieter from the change to the end
+            const double silentAt = fallMs(recorded, fell + 10, 0.01);
+            QVERIFY2(silentAt >= 5990, qPrintable(QStringLiteral("silent from %1 ms").arg(silentAt)));
+        }
     }
 
     void unreadableSourcesFail_data()

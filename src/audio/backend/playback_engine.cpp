@@ -15,10 +15,20 @@ namespace {
 constexpr int rate = PlaybackPipeline::sampleRate;
 // While a source streams, the server's buffer carries the sound and the
 // output asks for data itself; the timer only reports positions. Once the
-// source is decoded to its end, the timer looks often for that end to be
-// heard, as the next source's start depends on it.
+// source is decoded to its end, the timer sleeps until shortly before that
+// end is due, then looks often for it to be heard, as the next source's
+// start depends on it.
 constexpr int streamingTickMs = 200;
 constexpr int tailTickMs = 5;
+constexpr int tailLeadMs = 60;
+// While nobody watches: about two seconds queued, asked for a second at a
+// time, so the audio thread wakes about once a second.
+constexpr int deepBufferMs = 2000;
+constexpr int deepRequestMs = 1000;
+constexpr int shallowBufferMs = 300;
+constexpr int shallowRequestMs = 100;
+// A large fill goes out in pieces: the first is heard while the rest is decoded.
+constexpr qint64 writeChunkFrames = rate / 4;
 // Each report wakes the GUI thread and redraws what shows the position. A
 // step's progress bar (200 px over at least 45 s) moves by less than a pixel
 // in this time, and its clock shows whole seconds.
@@ -84,8 +94,9 @@ void PlaybackEngine::play(quint64 generation)
     m_sincePosition.start();
     if (m_output.isRunning()) {
         m_output.setCorked(false);
+        m_output.refreshTiming();
         fill();
-        m_output.startTimer(0);
+        armTimer(0);
     } else if (!m_output.isOpen()) {
         m_streamBase = m_pipeline.written();
         m_lastHeard = m_streamBase;
@@ -103,6 +114,7 @@ PlaybackEngine::microseconds PlaybackEngine::pause()
     // Corked, the server keeps what it holds and plays it on resume.
     m_output.setCorked(true);
     m_output.stopTimer();
+    m_timerArmed = false;
     return durationOf(m_pipeline.sourcePosition(at));
 }
 
@@ -125,6 +137,20 @@ void PlaybackEngine::setVolume(double volume)
         return;
     const qint64 first = m_pipeline.renderAgain(heard() + rewriteMarginFrames, m_buffer);
     m_output.rewrite(m_buffer.data(), m_pipeline.written() - first);
+}
+
+void PlaybackEngine::setDeepBuffer(bool deep)
+{
+    PulseOutput::Locker lock(m_output);
+    if (deep == m_deep)
+        return;
+    m_deep = deep;
+    qCDebug(lcEngine) << (deep ? "Deep buffering" : "Usual buffering");
+    m_output.setBufferTarget(deep ? deepBufferMs : shallowBufferMs, deep ? deepRequestMs : shallowRequestMs);
+    // Back in view: a position at once, then the usual reports. Out of view,
+    // the tick that is armed finds nothing to report and is not renewed.
+    if (!deep && m_playing && m_output.isRunning())
+        armTimer(0);
 }
 
 void PlaybackEngine::setMediaName(const QString &name)
@@ -157,12 +183,16 @@ void PlaybackEngine::fill()
 {
     if (!m_output.isRunning() || m_output.isCorked())
         return;
-    const qint64 room = m_output.writableFrames();
-    if (room <= 0)
-        return;
-    m_buffer.resize(size_t(room) * PlaybackPipeline::channelCount);
-    const qint64 frames = m_pipeline.render(m_buffer.data(), room);
-    m_output.write(m_buffer.data(), frames);
+    qint64 room = m_output.writableFrames();
+    while (room > 0) {
+        const qint64 chunk = std::min(room, writeChunkFrames);
+        m_buffer.resize(size_t(chunk) * PlaybackPipeline::channelCount);
+        const qint64 frames = m_pipeline.render(m_buffer.data(), chunk);
+        if (frames <= 0)
+            break;
+        m_output.write(m_buffer.data(), frames);
+        room -= frames;
+    }
     const QString error = m_pipeline.takeSourceError();
     if (!error.isEmpty())
         m_events.sourceFailed(m_generation, error);
@@ -193,16 +223,25 @@ void PlaybackEngine::outputProbed(const QString &error)
 void PlaybackEngine::outputStarted()
 {
     fill();
-    m_output.startTimer(0);
+    armTimer(0);
 }
 
 void PlaybackEngine::outputWritable()
 {
     fill();
+    if (!m_deep || !m_output.isRunning())
+        return;
+    // No ticks while deep: the position is kept fresh here, and the end of
+    // the source, once decoded, gets its timer.
+    const qint64 at = heard();
+    publishPosition(at);
+    if (m_playing && !m_timerArmed && m_pipeline.sourceDecoded())
+        scheduleTimer(at);
 }
 
 void PlaybackEngine::outputTimer()
 {
+    m_timerArmed = false;
     fill();
     if (!m_output.isRunning())
         return;
@@ -215,7 +254,7 @@ void PlaybackEngine::outputTimer()
         m_pipeline.setPlaying(false);
         m_sinceIdle.start();
         m_events.completed(m_generation, durationOf(m_pipeline.sourceFrames()));
-    } else if (m_playing && m_sincePosition.elapsed() >= positionIntervalMs - 2) {
+    } else if (m_playing && !m_deep && m_sincePosition.elapsed() >= positionIntervalMs - 2) {
         m_sincePosition.start();
         m_events.position(m_generation, durationOf(m_pipeline.sourcePosition(at)));
     }
@@ -226,12 +265,34 @@ void PlaybackEngine::outputTimer()
         closeOutput(false);
         return;
     }
-    if (!m_playing && !m_sinceIdle.isValid())
-        return; // paused: nothing to do until play()
-    const bool streaming = m_playing && !m_pipeline.sourceDecoded();
-    if (m_playing && !streaming)
-        m_output.refreshTiming(); // the end is near: read the clock afresh
-    m_output.startTimer(streaming ? streamingTickMs : tailTickMs);
+    scheduleTimer(at);
+}
+
+void PlaybackEngine::scheduleTimer(qint64 at)
+{
+    int next = -1;
+    if (!m_playing) {
+        // Paused: nothing to do until play(). Completed: the idle close.
+        if (m_sinceIdle.isValid())
+            next = int(std::max<qint64>(1, idleCloseMs + 1 - m_sinceIdle.elapsed()));
+    } else {
+        if (!m_deep)
+            next = streamingTickMs;
+        if (m_pipeline.sourceDecoded()) {
+            m_output.refreshTiming(); // the end is near: read the clock afresh
+            const qint64 leftMs = (m_pipeline.sourceFrames() - m_pipeline.sourcePosition(at)) * 1000 / rate;
+            const int untilEnd = int(std::max<qint64>(tailTickMs, leftMs - tailLeadMs));
+            next = next < 0 ? untilEnd : std::min(next, untilEnd);
+        }
+    }
+    if (next >= 0)
+        armTimer(next);
+}
+
+void PlaybackEngine::armTimer(int ms)
+{
+    m_timerArmed = true;
+    m_output.startTimer(ms);
 }
 
 void PlaybackEngine::outputFailed(const QString &error)

@@ -51,6 +51,12 @@ public:
     void stop();
     void setVolume(double volume);
     void setMediaName(const QString &name);
+    // Nobody watches: the output keeps about two seconds queued, filled in
+    // large writes, and no positions are reported, so the audio thread and
+    // the player's own thread sleep between them. Pause, stop and volume act
+    // at once all the same. Turned off, the queue plays down to its usual
+    // length (no gap) and a position is reported at once.
+    void setDeepBuffer(bool deep);
     // The heard position within the source of `generation`, as of the audio
     // thread's last look (at most one position report old, ~200 ms).
     microseconds position(quint64 generation) const;
@@ -65,6 +71,10 @@ private:
 
     qint64 heard();
     void fill();
+    // Arms the timer for what comes next: a position report, the end of the
+    // source drawing near, or the close of an idle output.
+    void scheduleTimer(qint64 heard);
+    void armTimer(int ms);
     void closeOutput(bool keepUnheard);
     void publishPosition(qint64 heard);
     void endInterruption();
@@ -78,6 +88,8 @@ private:
     bool m_playing = false;   // the source should sound
     bool m_completed = false; // the source was heard to its end
     bool m_interrupted = false; // the server holds the open output (a call)
+    bool m_deep = false;      // nobody watches: deep buffer, no position reports
+    bool m_timerArmed = false;
     qint64 m_streamBase = 0;  // the timeline frame the open stream started at
     qint64 m_lastHeard = 0;
     QElapsedTimer m_sincePosition;

@@ -8,8 +8,9 @@ namespace vestrana {
 namespace {
 
 constexpr double limiterReleaseSeconds = 0.2;
-// More than an output ever holds unheard (its buffer plus the device's).
-constexpr qint64 historyFrames = PlaybackPipeline::sampleRate;
+// More than an output ever holds unheard (its buffer, two seconds at most,
+// plus the device's).
+constexpr qint64 historyFrames = 3 * PlaybackPipeline::sampleRate;
 
 } // namespace
 
@@ -191,7 +192,8 @@ void PlaybackPipeline::remember(const float *samples, qint64 frames)
 
 void PlaybackPipeline::trimHistory()
 {
-    if (qint64(m_history.size()) <= 2 * historyFrames * channelCount)
+    // Trimmed now and then rather than at every render: each trim moves what is kept.
+    if (qint64(m_history.size()) <= (historyFrames + historyFrames / 2) * channelCount)
         return;
     const qint64 drop = qint64(m_history.size()) / channelCount - historyFrames;
     m_history.erase(m_history.begin(), m_history.begin() + drop * channelCount);

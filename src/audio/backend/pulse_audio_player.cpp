@@ -87,6 +87,7 @@ PlaybackEngine &PulseAudioPlayer::engine()
         m_engine = std::make_unique<PlaybackEngine>(std::move(events));
         m_engine->setVolume(m_volume);
         m_engine->setMediaName(m_mediaName);
+        m_engine->setDeepBuffer(m_background);
     }
     return *m_engine;
 }
@@ -172,6 +173,13 @@ void PulseAudioPlayer::setMediaName(const QString &name)
         m_engine->setMediaName(name);
 }
 
+void PulseAudioPlayer::setBackground(bool background)
+{
+    m_background = background;
+    if (m_engine)
+        m_engine->setDeepBuffer(background);
+}
+
 void PulseAudioPlayer::play()
 {
     const ProcessingState processing = m_state.processingState;
@@ -211,7 +219,8 @@ microseconds PulseAudioPlayer::position() const
 
 void PulseAudioPlayer::onPosition(quint64 generation, microseconds position)
 {
-    if (generation == m_generation && m_state.playing && m_state.processingState == ProcessingState::Ready)
+    // One sent just before the player went out of sight is not passed on either.
+    if (generation == m_generation && !m_background && m_state.playing && m_state.processingState == ProcessingState::Ready)
         emit positionChanged(position);
 }
 

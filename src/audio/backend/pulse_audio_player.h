@@ -28,6 +28,8 @@ public:
     void load(const QString &source, LoadDone done) override;
     void setVolume(double volume) override;
     void setMediaName(const QString &name) override;
+    // Out of sight the output keeps about two seconds queued and reports no positions.
+    void setBackground(bool background) override;
     void play() override;
     void pause() override;
     void stop() override;
@@ -60,6 +62,7 @@ private:
     State m_state;
     double m_volume = 1.0;
     QString m_mediaName;
+    bool m_background = false;
     std::optional<std::chrono::microseconds> m_duration;
     std::chrono::microseconds m_heldPosition{0};
     // Bumped by every load and stop: reports about an older source are dropped.

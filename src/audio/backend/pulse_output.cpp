@@ -16,16 +16,19 @@ namespace vestrana {
 namespace {
 
 constexpr qint64 bytesPerFrame = PulseOutput::channelCount * qint64(sizeof(float));
-// What the server holds for us: the sound that plays on while the audio
-// thread is held up. Pause is immediate (the stream is corked); a volume
-// change is heard after this.
-constexpr int bufferMs = 300;
+// What the server holds for us unless told otherwise: the sound that plays
+// on while the audio thread is held up. Pause is immediate (the stream is
+// corked), and so is a volume change (the queued sound is written again).
+constexpr int defaultBufferMs = 300;
 // A stream that ran dry starts again once this much is queued.
 constexpr int restartMs = 5;
 // The server asks for more once this much room is free: few large writes
 // rather than many small ones (each wakes this thread and the server; the
 // default is 20 ms), and still 200 ms queued when it asks.
-constexpr int requestMs = 100;
+constexpr int defaultRequestMs = 100;
+// How old the clock's last reading may grow while writes go on: the
+// interpolation between readings follows the device closely.
+constexpr int timingRefreshMs = 2000;
 // Below the desktop's default priority, an audio thread gets the CPU first
 // when something else hogs it. Raising it is allowed to fail.
 constexpr int audioThreadNice = -11;
@@ -33,6 +36,17 @@ constexpr int audioThreadNice = -11;
 uint32_t bytesFor(int ms)
 {
     return uint32_t(qint64(PulseOutput::sampleRate) * ms / 1000 * bytesPerFrame);
+}
+
+pa_buffer_attr bufferAttr(int bufferMs, int requestMs)
+{
+    pa_buffer_attr attr;
+    attr.maxlength = uint32_t(-1);
+    attr.tlength = bytesFor(bufferMs);
+    attr.prebuf = bytesFor(restartMs);
+    attr.minreq = bytesFor(requestMs);
+    attr.fragsize = uint32_t(-1);
+    return attr;
 }
 
 QString contextError(pa_context *context)
@@ -62,6 +76,8 @@ PulseOutput::Locker::~Locker()
 
 PulseOutput::PulseOutput(Listener *listener)
     : m_listener(listener)
+    , m_bufferMs(defaultBufferMs)
+    , m_requestMs(defaultRequestMs)
 {
     m_loop = pa_threaded_mainloop_new();
     Q_ASSERT(m_loop);
@@ -123,7 +139,7 @@ void PulseOutput::contextStateChanged(pa_context *context, void *self)
         output->m_contextReady = true;
         output->m_timer = pa_context_rttime_new(context, PA_USEC_INVALID, timerFired, output);
         if (output->m_probePending)
-            output->askForOutput();
+            output->probe();
         if (output->m_openPending)
             output->createStream();
         break;
@@ -169,20 +185,16 @@ void PulseOutput::dropContext()
 void PulseOutput::probe()
 {
     m_probePending = true;
-    if (m_contextReady)
-        askForOutput();
-    else
+    if (!m_contextReady) {
         connect();
-}
-
-void PulseOutput::askForOutput()
-{
+        return;
+    }
     if (pa_operation *op = pa_context_get_sink_info_by_name(m_context, "@DEFAULT_SINK@", sinkInfo, this)) {
         pa_operation_unref(op);
         return;
     }
     const QString error = contextError(m_context);
-    qCWarning(lcOutput).noquote() << "Asking the audio server for its output failed:" << error;
+    qCWarning(lcOutput).noquote() << "Asking for the default output failed:" << error;
     m_probePending = false;
     m_listener->outputProbed(QStringLiteral("cannot ask the audio server for its output: %1").arg(error));
 }
@@ -230,19 +242,19 @@ void PulseOutput::createStream()
     m_heard = 0;
     m_drained = false;
     m_timingPending = false;
+    m_sinceTiming.invalidate();
     pa_stream_set_state_callback(m_stream, streamStateChanged, this);
     pa_stream_set_write_callback(m_stream, streamWritable, this);
     pa_stream_set_underflow_callback(m_stream, streamDrained, this);
     pa_stream_set_event_callback(m_stream, streamEvent, this);
 
-    pa_buffer_attr attr;
-    attr.maxlength = uint32_t(-1);
-    attr.tlength = bytesFor(bufferMs);
-    attr.prebuf = bytesFor(restartMs);
-    attr.minreq = bytesFor(requestMs);
-    attr.fragsize = uint32_t(-1);
+    const pa_buffer_attr attr = bufferAttr(m_bufferMs, m_requestMs);
     // No device named: the stream goes wherever the server's default goes.
-    const auto flags = pa_stream_flags_t(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE);
+    // The clock is interpolated between readings asked for here (at start,
+    // after a write now and then, near a source's end), not by the library's
+    // automatic updates: those ask again 10, 30, 70 ms... after every write,
+    // and each answer wakes this thread.
+    const auto flags = pa_stream_flags_t(PA_STREAM_INTERPOLATE_TIMING);
     if (pa_stream_connect_playback(m_stream, nullptr, &attr, flags, nullptr, nullptr) < 0) {
         const QString error = contextError(m_context);
         dropStream();
@@ -267,6 +279,8 @@ void PulseOutput::streamStateChanged(pa_stream *stream, void *self)
         output->m_mutedByServer = false;
         if (pa_operation *op = pa_context_get_sink_input_info_list(output->m_context, callLookup, output))
             pa_operation_unref(op);
+        else
+            qCWarning(lcOutput).noquote() << "Looking for a running call failed:" << contextError(output->m_context);
         output->m_listener->outputStarted();
         break;
     case PA_STREAM_FAILED: {
@@ -379,15 +393,38 @@ void PulseOutput::setCorked(bool corked)
     if (!isRunning() || corked == m_corked)
         return;
     m_corked = corked;
-    if (pa_operation *op = pa_stream_cork(m_stream, corked ? 1 : 0, nullptr, nullptr)) {
+    if (pa_operation *op = pa_stream_cork(m_stream, corked ? 1 : 0, nullptr, nullptr))
         pa_operation_unref(op);
+    else
+        operationFailed(corked ? "Pausing the audio output" : "Resuming the audio output");
+}
+
+void PulseOutput::setBufferTarget(int bufferMs, int requestMs)
+{
+    if (bufferMs == m_bufferMs && requestMs == m_requestMs)
         return;
-    }
-    // The library sends nothing only on a connection already lost, which the
-    // context's own state reports.
-    m_corked = !corked;
-    qCWarning(lcOutput).noquote() << (corked ? "Pausing the audio output failed:" : "Resuming the audio output failed:")
-                                  << contextError(m_context);
+    m_bufferMs = bufferMs;
+    m_requestMs = requestMs;
+    applyBufferTarget();
+}
+
+void PulseOutput::applyBufferTarget()
+{
+    if (!isRunning())
+        return; // the next stream opens with it
+    const pa_buffer_attr attr = bufferAttr(m_bufferMs, m_requestMs);
+    if (pa_operation *op = pa_stream_set_buffer_attr(m_stream, &attr, nullptr, nullptr))
+        pa_operation_unref(op);
+    else
+        operationFailed("Resizing the audio output's buffer");
+}
+
+void PulseOutput::operationFailed(const char *what)
+{
+    const QString error = contextError(m_context);
+    qCWarning(lcOutput).noquote() << what << "failed:" << error;
+    dropStream();
+    m_listener->outputFailed(QStringLiteral("the audio server refused a request: %1").arg(error));
 }
 
 qint64 PulseOutput::writableFrames()
@@ -402,17 +439,20 @@ qint64 PulseOutput::writableFrames()
     // Heard frames count what the device still holds as queued, so this never
     // fills past the target.
     const qint64 queued = m_written - heardFrames();
-    return std::max(requested, qint64(sampleRate) * bufferMs / 1000 - queued);
+    return std::max(requested, qint64(sampleRate) * m_bufferMs / 1000 - queued);
 }
 
 void PulseOutput::write(const float *samples, qint64 frames)
 {
     if (!isRunning() || frames <= 0)
         return;
-    if (pa_stream_write(m_stream, samples, size_t(frames * bytesPerFrame), nullptr, 0, PA_SEEK_RELATIVE) < 0)
+    if (pa_stream_write(m_stream, samples, size_t(frames * bytesPerFrame), nullptr, 0, PA_SEEK_RELATIVE) < 0) {
         qCWarning(lcOutput).noquote() << "Writing to the audio output failed:" << contextError(m_context);
-    else
-        m_written += frames;
+        return;
+    }
+    m_written += frames;
+    if (!m_sinceTiming.isValid() || m_sinceTiming.elapsed() >= timingRefreshMs)
+        refreshTiming();
 }
 
 void PulseOutput::rewrite(const float *samples, qint64 frames)
@@ -442,7 +482,10 @@ void PulseOutput::refreshTiming()
         return;
     if (pa_operation *op = pa_stream_update_timing_info(m_stream, timingUpdated, this)) {
         m_timingPending = true;
+        m_sinceTiming.start();
         pa_operation_unref(op);
+    } else {
+        qCWarning(lcOutput).noquote() << "Reading the audio output's clock failed:" << contextError(m_context);
     }
 }
 

@@ -81,6 +81,11 @@ public:
     // What the mixer shows the stream playing, now and in the streams to come.
     void setMediaName(const QByteArray &name);
     bool isCorked() const { return m_corked; }
+    // How much the server holds for us, and how much room it lets free before
+    // asking for more; applied to the open stream at once (what it holds
+    // beyond a smaller target plays out first) and to the streams to come.
+    void setBufferTarget(int bufferMs, int requestMs);
+    int bufferMs() const { return m_bufferMs; }
 
     // What can be written now: what the server asked for, or, when the
     // stream holds less than its target (about to run dry, a new source
@@ -93,8 +98,9 @@ public:
     // Frames of this stream that have been heard, never decreasing.
     qint64 heardFrames();
     // Asks the server for a fresh reading of the stream's clock (one at a
-    // time): heardFrames() is otherwise interpolated from the last one, which
-    // may be a second old when the writes are far apart.
+    // time): heardFrames() is otherwise interpolated from the last one. The
+    // library asks by itself only at open and after a cork; each answer
+    // wakes the audio thread, so the caller asks where it matters.
     void refreshTiming();
 
     // One shot on the audio thread after `ms`; re-arming replaces it.
@@ -103,8 +109,6 @@ public:
 
 private:
     static void contextStateChanged(pa_context *context, void *self);
-    // Asks for the default output; sinkInfo answers the probe.
-    void askForOutput();
     static void streamStateChanged(pa_stream *stream, void *self);
     static void streamWritable(pa_stream *stream, size_t bytes, void *self);
     static void streamDrained(pa_stream *stream, void *self);
@@ -121,6 +125,9 @@ private:
     void dropContext();
     void reap();
     void applyMediaName();
+    void applyBufferTarget();
+    // A request the library could not even send: the connection is unusable.
+    void operationFailed(const char *what);
 
     Listener *m_listener;
     pa_threaded_mainloop *m_loop = nullptr;
@@ -130,6 +137,8 @@ private:
     pa_stream *m_stream = nullptr;
     bool m_streamReady = false;
     bool m_corked = false;
+    int m_bufferMs;
+    int m_requestMs;
     QByteArray m_mediaName;
     QByteArray m_streamMediaName; // what the open stream shows
     pa_stream *m_callLookupStream = nullptr; // the stream a look for a call runs for
@@ -145,6 +154,7 @@ private:
     qint64 m_heardAtDrain = 0;
     qint64 m_writtenAtDrain = 0;
     bool m_timingPending = false;
+    QElapsedTimer m_sinceTiming; // since the clock was last asked for
     pa_time_event *m_timer = nullptr;
     bool m_probePending = false;
     bool m_openPending = false;

@@ -22,6 +22,19 @@ Item {
 
     property bool _autoScrollStarted: false
     property bool _wasPaused: false
+    // Out of sight the scroll holds still (a running animation would wake the
+    // app every frame's time for nothing) and catches up with the words when
+    // seen again; the time it was hidden from, while it is.
+    property real _hiddenSince: -1
+    readonly property bool _windowShown: PlaybackStateHolder.windowShown
+    on_WindowShownChanged: {
+        if (!_windowShown && scrollAnimation.running) {
+            scrollAnimation.stop()
+            _hiddenSince = Date.now()
+        } else if (_windowShown && _hiddenSince >= 0) {
+            _catchUp(true)
+        }
+    }
     // The window whose next frame starts the scroll, while one is awaited.
     property var _layoutWindow: null
 
@@ -194,9 +207,30 @@ Item {
         _layoutWindow = null
     }
 
-    // Leaves the text where it stands.
+    // Leaves the text where the words stand.
     function _stopScroll() {
+        if (_hiddenSince >= 0)
+            _catchUp(false)
         scrollAnimation.stop()
+    }
+
+    // Moves the text on by the time it spent hidden, at the animation's pace;
+    // `resume` scrolls on from there over what is left of the words.
+    function _catchUp(resume) {
+        const ran = Date.now() - _hiddenSince
+        _hiddenSince = -1
+        const span = scrollAnimation.to - scrollAnimation.from
+        if (scrollAnimation.duration <= 0 || span <= 0)
+            return
+        const perMs = span / scrollAnimation.duration
+        const y = Math.min(scrollAnimation.to, scroller.contentY + ran * perMs)
+        scroller.contentY = y
+        const left = (scrollAnimation.to - y) / perMs
+        if (!resume || left < 1)
+            return
+        scrollAnimation.from = y
+        scrollAnimation.duration = left
+        scrollAnimation.start()
     }
 
     Connections {

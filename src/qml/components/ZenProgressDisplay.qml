@@ -2,7 +2,9 @@ import QtQuick
 import Vestrana
 
 // How far the current music or gong step has come: a bar and elapsed / total
-// time. It follows the published positions as they come, with no smoothing.
+// time. Both move with the clock's whole seconds, together: the scene
+// changes (and a frame is drawn) at most once a second, whatever the cadence
+// of the published positions.
 ProgressIndicator {
     id: root
 
@@ -14,7 +16,8 @@ ProgressIndicator {
     // Whole milliseconds, truncated, as the bar measures them.
     readonly property real _totalMs: Math.floor(_state.totalDurationUs / 1000)
     readonly property real _positionMs: Math.floor(_state.positionUs / 1000)
-    readonly property real fraction: _totalMs > 0 ? Math.min(1, Math.max(0, _positionMs / _totalMs)) : 0
+    readonly property real _elapsedMs: Math.floor(_state.positionUs / 1000000) * 1000
+    readonly property real fraction: _totalMs > 0 ? Math.min(1, Math.max(0, _elapsedMs / _totalMs)) : 0
     readonly property string elapsedText: DurationText.clock(_state.positionUs)
     readonly property string totalText: DurationText.clock(_state.totalDurationUs)
 
@@ -43,8 +46,8 @@ ProgressIndicator {
 
             Rectangle {
                 objectName: "fill"
-                // Whole device pixels: a publication that moves the edge by less
-                // than one leaves the scene unchanged, so no frame is drawn for it.
+                // Whole device pixels of whole seconds: a publication within the
+                // same second leaves the scene unchanged, so no frame is drawn for it.
                 width: Math.round(parent.width * root.fraction * Screen.devicePixelRatio) / Screen.devicePixelRatio
                 height: parent.height
                 radius: parent.radius
