@@ -1,8 +1,8 @@
-// Measures the QtAudioPlayer on a real audio server: the silence between
+// Measures the PulseAudioPlayer on a real audio server: the silence between
 // consecutive sources (loaded and played from the completion event, as the
 // session player does) and the CPU time spent while one source plays.
 // Needs PULSE_SERVER pointing at tests/support/pulse-test-server.
-#include "audio/backend/qt_audio_player.h"
+#include "audio/backend/pulse_audio_player.h"
 #include "audio_fixtures.h"
 
 #include <QCoreApplication>
@@ -48,7 +48,7 @@ bool waitFor(const std::function<bool()> &done, int ms)
 
 // Plays the sources one after another, each started from the previous one's
 // completion; true when the last one completed.
-bool playChain(QtAudioPlayer &player, const QStringList &sources)
+bool playChain(PulseAudioPlayer &player, const QStringList &sources)
 {
     int next = 0;
     bool finished = false;
@@ -98,7 +98,7 @@ int main(int argc, char **argv)
         }
     }
 
-    QtAudioPlayer player;
+    PulseAudioPlayer player;
     const QString sink = QString::fromUtf8(QMediaDevices::defaultAudioOutput().id());
     QProcess parec;
     parec.start(QStringLiteral("parec"), {QStringLiteral("-d"), sink + QStringLiteral(".monitor"),

@@ -1,45 +1,23 @@
 #include "core/custom_recording.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonValue>
 #include <QVariant>
-#include <charconv>
-#include <cmath>
 
 namespace vestrana {
 
 namespace chr = std::chrono;
 
-QString jsonDouble(double value)
+QJsonObject CustomRecording::toJson() const
 {
-    // JSON has no NaN or infinity; null reads back as the default gain.
-    if (!std::isfinite(value))
-        return QStringLiteral("null");
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    QString text = QString::fromLatin1(buffer, result.ptr - buffer);
-    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')))
-        text += QLatin1String(".0");
-    return text;
-}
-
-QString jsonString(const QString &value)
-{
-    QByteArray json = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
-    // Qt writes U+FEFF as itself, and its reader drops one at the start of a
-    // string: as an escape it survives.
-    json.replace("\xEF\xBB\xBF", "\\ufeff");
-    return QString::fromUtf8(json.sliced(1, json.size() - 2));
-}
-
-QString CustomRecording::toJson() const
-{
-    const qint64 durationMs = chr::duration_cast<chr::milliseconds>(duration).count();
-    return QLatin1String("{\"id\":") + jsonString(id) + QLatin1String(",\"name\":") + jsonString(name)
-        + QLatin1String(",\"filePath\":") + jsonString(filePath) + QLatin1String(",\"durationMs\":")
-        + QString::number(durationMs) + QLatin1String(",\"createdAt\":") + jsonString(toIsoString(createdAt))
-        + QLatin1String(",\"volumeGain\":") + jsonDouble(volumeGain) + QLatin1Char('}');
+    // JSON has no NaN or infinity: Qt writes null, which reads back as the default gain.
+    return QJsonObject{
+        {QStringLiteral("id"), id},
+        {QStringLiteral("name"), name},
+        {QStringLiteral("filePath"), filePath},
+        {QStringLiteral("durationMs"), qint64(chr::duration_cast<chr::milliseconds>(duration).count())},
+        {QStringLiteral("createdAt"), toIsoString(createdAt)},
+        {QStringLiteral("volumeGain"), volumeGain},
+    };
 }
 
 std::optional<CustomRecording> CustomRecording::fromJson(const QJsonObject &object, QString *error)
@@ -63,8 +41,8 @@ std::optional<CustomRecording> CustomRecording::fromJson(const QJsonObject &obje
         *field = *value;
     }
 
-    // Whole numbers arrive as integers however they were written (3000.0 too);
-    // readRecordingList refuses those from the text.
+    // Qt's reader keeps a whole number as an integer however it was written
+    // (3000.0, 3e3); a fraction of a millisecond is refused.
     const QVariant durationMs = object.value(QStringLiteral("durationMs")).toVariant();
     if (durationMs.typeId() != QMetaType::LongLong)
         return fail(QStringLiteral("\"durationMs\" is missing or not an integer"));

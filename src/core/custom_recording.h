@@ -37,19 +37,11 @@ public:
     }
     bool operator==(const CustomRecording &) const = default;
 
-    // Compact JSON object text with the members in their fixed order
-    // (QJsonObject would sort them).
-    QString toJson() const;
-    // Nothing when a member is missing or malformed; error says which. An
-    // object cannot tell "durationMs":1000.0 from 1000: the list reader
-    // refuses the former from the text.
+    QJsonObject toJson() const;
+    // Nothing when a member is missing or malformed; error says which. A
+    // whole number of milliseconds reads alike however it is written
+    // (1000, 1000.0, 1e3).
     static std::optional<CustomRecording> fromJson(const QJsonObject &object, QString *error = nullptr);
 };
-
-// Shortest text that reads back to the same double, always with a fraction
-// part or an exponent ("1.0", "0.5", "1e-07").
-QString jsonDouble(double value);
-// A JSON string literal; characters outside ASCII are written as themselves.
-QString jsonString(const QString &value);
 
 } // namespace vestrana

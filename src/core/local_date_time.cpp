@@ -54,15 +54,12 @@ QString toIsoString(LocalDateTime value)
     const auto day = chr::floor<chr::days>(value);
     const chr::year_month_day ymd{day};
     const chr::hh_mm_ss<chr::microseconds> hms{value - day};
-    const int year = int(ymd.year());
-    // Years beyond four digits take the expanded form with a sign.
-    QString text = year >= 0 && year <= 9999
-        ? padded(year, 4)
-        : (year < 0 ? QStringLiteral("-") : QStringLiteral("+")) + padded(qAbs(year), 6);
     const qint64 micros = hms.subseconds().count();
-    text += QLatin1Char('-') + padded(unsigned(ymd.month()), 2) + QLatin1Char('-') + padded(unsigned(ymd.day()), 2)
-        + QLatin1Char('T') + padded(hms.hours().count(), 2) + QLatin1Char(':') + padded(hms.minutes().count(), 2)
-        + QLatin1Char(':') + padded(hms.seconds().count(), 2) + QLatin1Char('.') + padded(micros / 1000, 3);
+    const QDate date(int(ymd.year()), int(unsigned(ymd.month())), int(unsigned(ymd.day())));
+    const QTime time(int(hms.hours().count()), int(hms.minutes().count()), int(hms.seconds().count()),
+                     int(micros / 1000));
+    // Qt's times stop at the millisecond: the microseconds follow where there are any.
+    QString text = date.toString(Qt::ISODate) + QLatin1Char('T') + time.toString(Qt::ISODateWithMs);
     if (micros % 1000 != 0)
         text += padded(micros % 1000, 3);
     return text;

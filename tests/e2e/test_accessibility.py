@@ -363,7 +363,7 @@ class AccessibilityTest(AppTestCase):
             action.doAction(i)
             wait_until(lambda: gong.getState().contains(pyatspi.STATE_CHECKED) != before,
                        f"{action.getName(i)!r} to flip the gong")
-            time.sleep(0.3)
+            time.sleep(0.3)  # proves one action flips it once, not back again: a short bound
             self.assertNotEqual(gong.getState().contains(pyatspi.STATE_CHECKED), before, action.getName(i))
 
         formulas = {FORMULA1: "Dumnezeu Tatăl", FORMULA4: "Autobinecuvântare"}
@@ -409,7 +409,7 @@ class AccessibilityTest(AppTestCase):
         # A control held from before does nothing while the sheet is open: no sheet opens on top.
         action = behind.queryAction()
         action.doAction([action.getName(i) for i in range(action.nActions)].index("Press"))
-        time.sleep(1.0)
+        time.sleep(1.0)  # proves no sheet arrives: a short bound
         app.expect_absent(DIALOG, "Alege durata")
         app.find(DIALOG, "Sunet")
 
@@ -446,7 +446,7 @@ class AccessibilityTest(AppTestCase):
         # One stopped session, so that the journal shows its heat map.
         app.press(BUTTON, PLAY)
         app.find(BUTTON, "Pauză")
-        time.sleep(1.5)
+        time.sleep(1.5)  # a stretch of sound for the journal to count
         app.press(BUTTON, "Oprește")
         app.find(BUTTON, PLAY)
         app.press(BUTTON, "Jurnal")

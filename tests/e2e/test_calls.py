@@ -74,6 +74,11 @@ class CallsTest(AppTestCase):
         self.addCleanup(call.hang_up)
         return call
 
+    def wait_for_call_stream(self):
+        wait_until(lambda: 'media.role = "phone"' in subprocess.run(
+            ["pactl", "list", "sink-inputs"], capture_output=True, text=True, timeout=10).stdout,
+            "the call's stream on the server")
+
     def test_a_call_pauses_the_session_and_its_end_resumes_it(self):
         app = self.app
         started = time.monotonic()
@@ -107,7 +112,7 @@ class CallsTest(AppTestCase):
         wait_until(lambda: playerctl("status") == "Paused", "playerctl to see the session paused by the call")
         at_call = playerctl("position")
         app.press(BUTTON, "Continuă")
-        time.sleep(1)
+        time.sleep(1)  # proves the press does not play during the call: a short bound
         app.find(BUTTON, "Continuă")
         app.expect_absent(BUTTON, "Pauză")
         self.assertEqual(playerctl("status"), "Paused")
@@ -123,12 +128,12 @@ class CallsTest(AppTestCase):
         call = self.call()
         app.find(BUTTON, "Continuă")
         since = time.monotonic()
-        time.sleep(1)
+        time.sleep(1)  # a stretch paused by the call, which the journal must not count
         paused += time.monotonic() - since
         app.press(BUTTON, "Oprește")
         app.find(BUTTON, PLAY)
         call.hang_up()
-        time.sleep(2)
+        time.sleep(2)  # proves the call's end starts nothing: a short bound
         app.find(BUTTON, PLAY)
         app.expect_absent(BUTTON, "Pauză")
         self.assertEqual(playerctl("status"), "Stopped")
@@ -141,7 +146,7 @@ class CallsTest(AppTestCase):
 
         # Started during a call: it waits for the call's end.
         call = self.call()
-        time.sleep(0.5)
+        self.wait_for_call_stream()
         app.press(BUTTON, PLAY)
         app.find(BUTTON, "Continuă")
         self.assertLess(output_rms(1.0), 0.001, "nothing is heard during the call")
@@ -151,9 +156,7 @@ class CallsTest(AppTestCase):
     def test_a_take_started_during_a_call_waits_for_the_user(self):
         app = self.app
         call = self.call()
-        wait_until(lambda: 'media.role = "phone"' in subprocess.run(
-            ["pactl", "list", "sink-inputs"], capture_output=True, text=True, timeout=10).stdout,
-            "the call's stream on the server")
+        self.wait_for_call_stream()
         app.press(BUTTON, FORMULA_TILE.format("+"))
         app.press(BUTTON, "+ Nou")
         app.press(BUTTON, "Începe")
@@ -161,7 +164,7 @@ class CallsTest(AppTestCase):
         app.find(ANY_ROLE, "Pauză")
         wait_until(lambda: not self.showing("Se înregistrează..."), "the take to wait")
         call.hang_up()
-        time.sleep(2)
+        time.sleep(2)  # proves the call's end resumes nothing: a short bound
         # The end of the call changes nothing: the take waits for the user.
         app.find(BUTTON, "Continuă")
         self.assertFalse(self.showing("Se înregistrează..."))
@@ -175,22 +178,22 @@ class CallsTest(AppTestCase):
         app.press(BUTTON, "Începe")
         wait_until(lambda: self.showing("Se înregistrează..."), "the take to record")
         self.expect_stream("source-outputs", media_role="production", media_name="Înregistrare")
-        time.sleep(1.5)
+        time.sleep(1.5)  # a stretch of the take before the call
 
         call = self.call()
         app.find(BUTTON, "Continuă")
         app.find(ANY_ROLE, "Pauză")
         wait_until(lambda: not self.showing("Se înregistrează..."), "the recording indicator to go")
-        time.sleep(2)
+        time.sleep(2)  # a stretch of the call, which the take must not hold
         call.hang_up()
-        time.sleep(2)
+        time.sleep(2)  # proves the call's end resumes nothing: a short bound
         # The end of the call changes nothing: the take waits for the user.
         app.find(BUTTON, "Continuă")
         self.assertFalse(self.showing("Se înregistrează..."))
 
         app.press(BUTTON, "Continuă")
         wait_until(lambda: self.showing("Se înregistrează..."), "the take to record again")
-        time.sleep(2.5)
+        time.sleep(2.5)  # a stretch of the take after the call
         app.press(BUTTON, "Oprește")
         app.find(ANY_ROLE, "Numele înregistrării")
         # Reachable before it is shown: a dialog not yet on screen would count as saved.

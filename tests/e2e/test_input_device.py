@@ -73,7 +73,7 @@ class InputDeviceTest(AppTestCase):
         app.press(RADIO, DEFAULT_INPUT)
         app.press(BUTTON, "Începe")
         app.find(BUTTON, "Oprește", timeout=5)
-        time.sleep(3.5)
+        time.sleep(3.5)  # proves no hint comes within the silence it waits for: a short bound
         self.assertFalse(self.hint_shown())
         app.press(BUTTON, "Anulează")
         self.assertIsNone(self.stored_choice())

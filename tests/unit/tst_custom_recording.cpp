@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QTimeZone>
 #include <ctime>
+#include <limits>
 
 using namespace vestrana;
 using namespace std::chrono_literals;
@@ -53,19 +54,20 @@ private slots:
         tzset();
     }
 
-    void writesMembersInOrderWithoutEscapingDiacritics()
+    void writesCompactWithoutEscapingDiacritics()
     {
-        QCOMPARE(sample().toJson(),
-                 u"{\"id\":\"recording_1765710151123\",\"name\":\"Binecuvântare \\\"de seară\\\" ță\","
+        QCOMPARE(writeRecordingList({sample()}),
+                 u"[{\"createdAt\":\"2025-12-14T11:02:31.123456\",\"durationMs\":3256,"
                  u"\"filePath\":\"/home/u/.local/share/vestrana/recordings/recording_1765710151123.m4a\","
-                 u"\"durationMs\":3256,\"createdAt\":\"2025-12-14T11:02:31.123456\",\"volumeGain\":1.5848931924611136}"_qs);
+                 u"\"id\":\"recording_1765710151123\",\"name\":\"Binecuvântare \\\"de seară\\\" ță\","
+                 u"\"volumeGain\":1.5848931924611136}]"_qs);
     }
 
     void roundTripKeepsEveryField()
     {
         const CustomRecording r = sample();
         QString error;
-        const auto back = CustomRecording::fromJson(parse(r.toJson()), &error);
+        const auto back = CustomRecording::fromJson(r.toJson(), &error);
         QVERIFY2(back, qPrintable(error));
         QCOMPARE(back->duration, 3256ms); // truncated to the millisecond
         QCOMPARE(back->createdAt, r.createdAt);
@@ -82,10 +84,10 @@ private slots:
         QTest::addColumn<int>("microsecond");
         QTest::addColumn<QString>("createdAtText");
 
-        QTest::newRow("whole gain, whole millisecond") << 1.0 << u"1.0"_qs << 0 << u"2025-01-02T03:04:05.000"_qs;
+        QTest::newRow("whole gain, whole millisecond") << 1.0 << u"1"_qs << 0 << u"2025-01-02T03:04:05.000"_qs;
         QTest::newRow("half") << 0.5 << u"0.5"_qs << 7000 << u"2025-01-02T03:04:05.007"_qs;
-        QTest::newRow("three, microseconds") << 3.0 << u"3.0"_qs << 1 << u"2025-01-02T03:04:05.000001"_qs;
-        QTest::newRow("hundred") << 100.0 << u"100.0"_qs << 999999 << u"2025-01-02T03:04:05.999999"_qs;
+        QTest::newRow("three, microseconds") << 3.0 << u"3"_qs << 1 << u"2025-01-02T03:04:05.000001"_qs;
+        QTest::newRow("hundred") << 100.0 << u"100"_qs << 999999 << u"2025-01-02T03:04:05.999999"_qs;
         QTest::newRow("tiny takes an exponent") << 1e-7 << u"1e-07"_qs << 0 << u"2025-01-02T03:04:05.000"_qs;
         QTest::newRow("huge takes an exponent") << 1e21 << u"1e+21"_qs << 0 << u"2025-01-02T03:04:05.000"_qs;
     }
@@ -100,13 +102,13 @@ private slots:
         CustomRecording r = sample();
         r.volumeGain = gain;
         r.createdAt = *makeLocalDateTime(2025, 1, 2, 3, 4, 5, microsecond);
-        const QString json = r.toJson();
+        const QString json = writeRecordingList({r});
         QVERIFY2(json.contains(u"\"volumeGain\":"_qs + gainText + u'}'), qPrintable(json));
         QVERIFY2(json.contains(u"\"createdAt\":\""_qs + createdAtText + u'"'), qPrintable(json));
-        const auto back = CustomRecording::fromJson(parse(json));
+        const auto back = readRecordingList(json);
         QVERIFY(back);
-        QCOMPARE(back->volumeGain, gain);
-        QCOMPARE(back->createdAt, r.createdAt);
+        QCOMPARE(back->at(0).volumeGain, gain);
+        QCOMPARE(back->at(0).createdAt, r.createdAt);
     }
 
     void reads_data()
@@ -137,7 +139,7 @@ private slots:
         QFETCH(double, gain);
         QFETCH(QString, createdAt);
 
-        QJsonObject object = parse(sample().toJson());
+        QJsonObject object = sample().toJson();
         const QJsonObject change = parse(u'{' + changes + u'}');
         for (auto it = change.begin(); it != change.end(); ++it) {
             if (it.value() == u"remove"_qs)
@@ -211,14 +213,9 @@ private slots:
         const QString head = u"\"id\":\"recording_1\",\"name\":\"a\",\"filePath\":\"/r/a.m4a\","_qs;
         const QString created = u",\"createdAt\":\"2025-01-02T03:04:05.000\""_qs;
         for (const auto &[tag, duration] :
-             {std::pair{"duration with a zero fraction", u"\"durationMs\":1000.0"_qs},
-              std::pair{"duration with an exponent", u"\"durationMs\":1e3"_qs},
+             {std::pair{"duration with a fraction of a millisecond", u"\"durationMs\":1000.5"_qs},
+              std::pair{"small fraction in an exponent", u"\"durationMs\":1.0005e3"_qs},
               std::pair{"duration as text", u"\"durationMs\":\"1000\""_qs},
-              // Qt's reader takes these too.
-              std::pair{"duration with a bare fraction", u"\"durationMs\":.0"_qs},
-              std::pair{"duration with a trailing point", u"\"durationMs\":1000."_qs},
-              std::pair{"key spelled with an escape", u"\"duration\\u004ds\":1000.0"_qs},
-              std::pair{"key spelled with a needless escape", u"\"dur\\ationMs\":1e3"_qs},
               std::pair{"no duration", u"\"other\":1"_qs}})
             QTest::newRow(tag) << with(head + duration + created) << u"\"durationMs\" is missing or not an integer"_qs;
 
@@ -245,6 +242,29 @@ private slots:
         QString why;
         QCOMPARE(readRecordingList(u'[' + objectText + u']', &why), std::nullopt);
         QCOMPARE(why, u"element 0: "_qs + error);
+    }
+
+    // A whole number of milliseconds, however the text spells it or its key.
+    void wholeDurationsReadAlike_data()
+    {
+        QTest::addColumn<QString>("duration");
+        QTest::newRow("integer") << u"\"durationMs\":1000"_qs;
+        QTest::newRow("zero fraction") << u"\"durationMs\":1000.0"_qs;
+        QTest::newRow("exponent") << u"\"durationMs\":1e3"_qs;
+        QTest::newRow("trailing point") << u"\"durationMs\":1000."_qs;
+        QTest::newRow("key spelled with an escape") << u"\"duration\\u004ds\":1000.0"_qs;
+        QTest::newRow("key spelled with a needless escape") << u"\"dur\\ationMs\":1e3"_qs;
+    }
+
+    void wholeDurationsReadAlike()
+    {
+        QFETCH(QString, duration);
+        QString error;
+        const auto list = readRecordingList(u"[{\"id\":\"recording_1\",\"name\":\"a\",\"filePath\":\"/r/a.m4a\","_qs
+                                                + duration + u",\"createdAt\":\"2025-01-02T03:04:05.000\"}]"_qs,
+                                            &error);
+        QVERIFY2(list, qPrintable(error));
+        QCOMPARE(list->at(0).duration, 1000ms);
     }
 
     void onlyTheRecordingsOwnDurationCounts()
@@ -281,8 +301,7 @@ private slots:
     }
 
     // Every stored list the fuzz corpora keep, as the app reads it: the same
-    // recordings or the same refusal, and the app's own form written back
-    // byte for byte.
+    // recordings or the same refusal, and what is written back read alike.
     void storedForms_data()
     {
         QTest::addColumn<QString>("file"); // under fuzz/corpus; a preferences file gives its "custom_recordings"
@@ -292,8 +311,7 @@ private slots:
 
         const QString evening = u"recording_1765710151123 | Binecuvântare de seară | recording_1765710151123.m4a"
                                 u" | 3256000 us | 2025-12-14T11:02:31.123456 | 1.5848931924611136"_qs;
-        const QString notInteger = u"element 0: \"durationMs\" is missing or not an integer"_qs;
-        QTest::newRow("one") << u"recording_list/one.json"_qs << QStringList{evening} << QString() << true;
+        QTest::newRow("one") << u"recording_list/one.json"_qs << QStringList{evening} << QString() << false;
         QTest::newRow("two, null gain")
             << u"recording_list/two.json"_qs
             << QStringList{evening, u"recording_2 | Înregistrare 2 | recording_1765710151123.m4a | 60000000 us"
@@ -301,11 +319,11 @@ private slots:
             << QString() << false;
         QTest::newRow("empty") << u"recording_list/empty.json"_qs << QStringList{} << QString() << true;
         // QString::fromUtf8 drops the mark.
-        QTest::newRow("byte-order mark") << u"recording_list/bom.json"_qs << QStringList{evening} << QString() << true;
+        QTest::newRow("byte-order mark") << u"recording_list/bom.json"_qs << QStringList{evening} << QString() << false;
         QTest::newRow("lone surrogates")
             << u"recording_list/surrogate.json"_qs
             << QStringList{QString(evening).replace(u"seară"_qs, u"sea"_qs + QChar(0xD800) + u'r' + QChar(0xDC00) + u'ă')}
-            << QString() << true;
+            << QString() << false;
         // Bucharest is UTC+2 in winter; the integer gain reads as 2.0.
         QTest::newRow("zone, integer gain")
             << u"recording_list/zone.json"_qs
@@ -313,13 +331,18 @@ private slots:
                                .replace(u"2025-12-14T11:02:31.123456 | 1.5848931924611136"_qs,
                                         u"2025-01-02T03:04:05.000 | 2"_qs)}
             << QString() << false;
-        QTest::newRow("fraction") << u"recording_list/fraction.json"_qs << QStringList{} << notInteger << false;
-        QTest::newRow("exponent") << u"recording_list/exponent.json"_qs << QStringList{} << notInteger << false;
+        // A whole number of milliseconds however written.
+        QTest::newRow("fraction") << u"recording_list/fraction.json"_qs << QStringList{evening} << QString() << false;
+        QTest::newRow("exponent")
+            << u"recording_list/exponent.json"_qs
+            << QStringList{QString(evening).replace(u"3256000 us"_qs, u"3000000 us"_qs)} << QString() << false;
+        QTest::newRow("app's own form") << u"recording_list/written.json"_qs << QStringList{evening} << QString()
+                                        << true;
         QTest::newRow("huge duration") << u"recording_list/huge-duration.json"_qs << QStringList{}
                                        << u"element 0: \"durationMs\" is out of range"_qs << false;
         QTest::newRow("nested") << u"recording_list/nested.json"_qs << QStringList{}
                                 << u"element 0: not an object"_qs << false;
-        QTest::newRow("preferences: full") << u"preferences/full.json"_qs << QStringList{evening} << QString() << true;
+        QTest::newRow("preferences: full") << u"preferences/full.json"_qs << QStringList{evening} << QString() << false;
         QTest::newRow("preferences: byte-order mark in the value")
             << u"preferences/recordings-bom.json"_qs << QStringList{evening} << QString() << false;
         QTest::newRow("preferences: damaged value") << u"preferences/feff-in-string.json"_qs << QStringList{}
@@ -345,7 +368,11 @@ private slots:
         if (!list)
             return;
         QCOMPARE(summary(*list), recordings);
-        QCOMPARE(writeRecordingList(*list) == stored, writtenBackAsStored);
+        const QString written = writeRecordingList(*list);
+        QCOMPARE(written == stored, writtenBackAsStored);
+        const auto again = readRecordingList(QString::fromUtf8(written.toUtf8()));
+        QVERIFY(again);
+        QCOMPARE(*again, *list);
     }
 
     void listRoundTrip()
@@ -356,7 +383,7 @@ private slots:
         second.volumeGain = 3.0;
         const QList<CustomRecording> list{sample().withName(u"Întâi"_qs), second};
         const QString text = writeRecordingList(list);
-        QCOMPARE(text, u'[' + list[0].toJson() + u',' + list[1].toJson() + u']'); // no white space between
+        QCOMPARE(text, QString::fromUtf8(QJsonDocument::fromJson(text.toUtf8()).toJson(QJsonDocument::Compact)));
         QString error;
         const auto back = readRecordingList(text, &error);
         QVERIFY2(back, qPrintable(error));
@@ -364,6 +391,14 @@ private slots:
         QCOMPARE(back->at(0).name, u"Întâi"_qs);
         QCOMPARE(back->at(1), second);
         QCOMPARE(writeRecordingList({}), u"[]"_qs);
+        // JSON has no infinity or NaN: null, read back as the default gain.
+        for (const double odd : {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
+            CustomRecording r = sample();
+            r.volumeGain = odd;
+            const QString written = writeRecordingList({r});
+            QVERIFY2(written.endsWith(u"\"volumeGain\":null}]"_qs), qPrintable(written));
+            QCOMPARE(readRecordingList(written)->at(0).volumeGain, 1.0);
+        }
     }
 };
 

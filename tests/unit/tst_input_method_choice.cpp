@@ -159,7 +159,7 @@ private slots:
         write(u"c13:67"_qs, "E:ID_INPUT=1\nE:ID_INPUT_KEY=1\nE:ID_INPUT_KEYBOARD=1\n");
         write(u"c13:68"_qs, "E:ID_INPUT=1\nE:ID_INPUT_MOUSE=1\n");
         QTRY_COMPARE(watch.present(), std::optional<bool>(true));
-        QTest::qWait(300);
+        QTest::qWait(300); // proves the mouse brings no second change: a short bound
         QCOMPARE(changed.size(), 1);
 
         QVERIFY(QFile::remove(dir.filePath(u"c13:67"_qs)));
@@ -167,7 +167,7 @@ private slots:
         QCOMPARE(changed.size(), 2);
         // Something else changes: nothing to say.
         write(u"c13:69"_qs, "E:ID_INPUT=1\nE:ID_INPUT_KEY=1\n");
-        QTest::qWait(400);
+        QTest::qWait(400); // proves nothing arrives: a short bound
         QCOMPARE(changed.size(), 2);
     }
 

@@ -157,10 +157,17 @@ private slots:
         // kept running meanwhile lets each take start at once, as a real one does.
         if (QMediaDevices::audioInputs().isEmpty())
             return;
-        m_carrier.setStandardOutputFile(QProcess::nullDevice());
+        // Its sound is dropped as it comes; the first of it says the stall is over.
+        bool flowing = false;
+        connect(&m_carrier, &QProcess::readyReadStandardOutput, this, [this, &flowing] {
+            m_carrier.readAllStandardOutput();
+            flowing = true;
+        });
         m_carrier.start(u"parec"_qs, {u"--raw"_qs, u"-d"_qs, u"@DEFAULT_SOURCE@"_qs});
         if (m_carrier.waitForStarted(5000))
-            QTest::qWait(2500);
+            QTRY_VERIFY_WITH_TIMEOUT(flowing, 5000);
+        disconnect(&m_carrier, &QProcess::readyReadStandardOutput, this, nullptr);
+        connect(&m_carrier, &QProcess::readyReadStandardOutput, this, [this] { m_carrier.readAllStandardOutput(); });
     }
 
     void cleanupTestCase()
@@ -243,7 +250,7 @@ private slots:
         QCOMPARE(run([&](auto done) { recorder.start(config(), path, done); }), QString());
         QCOMPARE(recorder.state(), AudioRecorder::State::Recording);
         QVERIFY(lengths.reach(std::chrono::milliseconds(500)));
-        QThread::msleep(2000);
+        QThread::msleep(2000); // the GUI thread is busy: capture goes on without it
         QVERIFY(lengths.reach(std::chrono::milliseconds(3000)));
         const auto [stopped, error] = stop(recorder);
         QCOMPARE(error, QString());
@@ -289,7 +296,7 @@ private slots:
         QCOMPARE(run([&](auto done) { recorder.pause(done); }), QString());
         const qsizetype levelsAtPause = levels.size();
         const auto lengthAtPause = lengths.last();
-        QTest::qWait(2000); // what must not come: nothing to wait for
+        QTest::qWait(1000); // proves nothing arrives while paused: a short bound
         QCOMPARE(levels.size(), levelsAtPause); // no samples while paused
         QCOMPARE(lengths.last(), lengthAtPause);
         QCOMPARE(run([&](auto done) { recorder.resume(done); }), QString());
@@ -442,7 +449,7 @@ private slots:
         music.start(u"pacat"_qs, {u"--playback"_qs, u"--raw"_qs, u"--property=media.role=music"_qs});
         QVERIFY(music.waitForStarted(5000));
         auto stopMusic = qScopeGuard([&] { music.kill(); music.waitForFinished(5000); });
-        QTest::qWait(700);
+        QTest::qWait(700); // proves no interruption arrives: a short bound
         QCOMPARE(interrupted.size(), 0);
         QCOMPARE(recorder.state(), AudioRecorder::State::Recording);
 

@@ -128,8 +128,13 @@ private slots:
                                   << u"Failed to load recordings: illegal value at offset 1"_qs;
         QTest::newRow("an element is no object") << std::optional<QString>(u"["_qs + good + u",5]"_qs) << QStringList{}
                                                  << u"Failed to load recordings: element 1: not an object"_qs;
+        QString whole = good;
+        whole.replace(u"recording_1"_qs, u"recording_3"_qs).replace(u":1500,"_qs, u":1.5e3,"_qs);
+        QTest::newRow("a whole duration written with an exponent")
+            << std::optional<QString>(u'[' + good + u',' + whole + u']') << QStringList{u"Întâi"_qs, u"Întâi"_qs}
+            << QString();
         QString fractional = good;
-        fractional.replace(u"recording_1"_qs, u"recording_3"_qs).replace(u":1500,"_qs, u":1500.0,"_qs);
+        fractional.replace(u"recording_1"_qs, u"recording_3"_qs).replace(u":1500,"_qs, u":1500.5,"_qs);
         QTest::newRow("second element's duration with a fraction")
             << std::optional<QString>(u'[' + good + u",\n  "_qs + fractional + u']') << QStringList{}
             << u"Failed to load recordings: element 1: \"durationMs\" is missing or not an integer"_qs;

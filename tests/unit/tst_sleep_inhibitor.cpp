@@ -1,6 +1,7 @@
 #include "audio/blessing_audio_handler.h"
 #include "desktop/sleep_inhibitor.h"
 #include "fake_audio_player.h"
+#include "log_capture.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -168,10 +169,10 @@ private slots:
 
     void noServiceIsOnlyADiagnostic()
     {
+        test::LogCapture logs;
         SleepInhibitor inhibitor;
-        QTest::ignoreMessage(QtInfoMsg, QRegularExpression(u"^No inhibitor service: "_qs));
         inhibitor.onPlaybackState(state(Phase::Music, true));
-        QTest::qWait(300);
+        QTRY_VERIFY(!logs.lines(u"SleepInhibitor"_qs).filter(QRegularExpression(u"^No inhibitor service: "_qs)).isEmpty());
         QVERIFY(!inhibitor.isHeld());
     }
 
@@ -182,13 +183,14 @@ private slots:
         RefusingScreenSaver saver;
         QVERIFY(services.registerObject(u"/org/freedesktop/ScreenSaver"_qs, &saver, QDBusConnection::ExportAllSlots));
         QVERIFY(services.registerService(u"org.freedesktop.ScreenSaver"_qs));
+        test::LogCapture logs;
         SleepInhibitor inhibitor;
         inhibitor.onPlaybackState(state(Phase::Music, true));
         QTRY_COMPARE(saver.requests, 1);
-        QTest::qWait(100); // the refusal reaches the inhibitor
+        QTRY_VERIFY(!logs.lines(u"SleepInhibitor"_qs).filter(u"No inhibitor service: "_qs).isEmpty());
         for (int i = 0; i < 5; ++i) {
             inhibitor.onPlaybackState(state(Phase::Music, true));
-            QTest::qWait(50);
+            QTest::qWait(50); // proves no new request arrives: a short bound
         }
         QCOMPARE(saver.requests, 1);
         QVERIFY(!inhibitor.isHeld());

@@ -1,7 +1,7 @@
 // The entry points the application resolves after loading this module.
 
 #include "audio/backend/ffmpeg_audio_importer.h"
-#include "audio/backend/qt_audio_player.h"
+#include "audio/backend/pulse_audio_player.h"
 #include "audio/backend/qt_audio_recorder.h"
 #include "audio/media_module.h"
 
@@ -14,7 +14,7 @@ Q_DECL_EXPORT int vestrana_media_abi_version()
 
 Q_DECL_EXPORT vestrana::AudioPlayer *vestrana_media_create_audio_player()
 {
-    return new vestrana::QtAudioPlayer;
+    return new vestrana::PulseAudioPlayer;
 }
 
 Q_DECL_EXPORT vestrana::AudioRecorder *vestrana_media_create_audio_recorder()

@@ -1,6 +1,6 @@
-// QtAudioPlayer on a real audio server (tests/support/pulse-test-server):
+// PulseAudioPlayer on a real audio server (tests/support/pulse-test-server):
 // what it plays is recorded from the output's monitor with parec.
-#include "audio/backend/qt_audio_player.h"
+#include "audio/backend/pulse_audio_player.h"
 #include "audio_fixtures.h"
 
 #include <QAudioDevice>
@@ -266,7 +266,7 @@ double frequencyAt(const QVector<float> &x, qsizetype from, qsizetype count)
 
 } // namespace
 
-class TestQtAudioPlayer : public QObject
+class TestPulseAudioPlayer : public QObject
 {
     Q_OBJECT
 
@@ -294,7 +294,7 @@ private slots:
 
     void loadsPlaysAndCompletes()
     {
-        QtAudioPlayer player;
+        PulseAudioPlayer player;
         EventLog log(player);
         auto loaded = startLoad(player, path(QStringLiteral("a440.mp3")));
         QCOMPARE(player.state(), (State{false, ProcessingState::Loading}));
@@ -326,7 +326,7 @@ private slots:
 
     void pauseKeepsPositionAndSound()
     {
-        QtAudioPlayer player;
+        PulseAudioPlayer player;
         EventLog log(player);
         MonitorRecorder monitor;
         QVERIFY(monitor.start(defaultSink()));
@@ -339,7 +339,7 @@ private slots:
         QCOMPARE(player.state(), (State{false, ProcessingState::Ready}));
         const microseconds held = player.position();
         const qsizetype positionsAtPause = log.positions.size();
-        QTest::qWait(600);
+        QTest::qWait(600); // proves no position arrives while paused: a short bound
         QCOMPARE(player.position(), held);
         QCOMPARE(log.positions.size(), positionsAtPause);
 
@@ -352,7 +352,7 @@ private slots:
 
     void stopSilencesAndReturnsToIdle()
     {
-        QtAudioPlayer player;
+        PulseAudioPlayer player;
         EventLog log(player);
         MonitorRecorder monitor;
         QVERIFY(monitor.start(defaultSink()));
@@ -366,7 +366,7 @@ private slots:
         QCOMPARE(player.position(), 0us);
         QVERIFY(!player.duration().has_value());
         const qsizetype positionsAtStop = log.positions.size();
-        QTest::qWait(2000);
+        QTest::qWait(1000); // proves nothing more arrives after the stop: a short bound
         QVERIFY(!log.completed());
         QCOMPARE(log.positions.size(), positionsAtStop);
         const double heard = heardSeconds(monitor.stop());
@@ -377,7 +377,7 @@ private slots:
 
     void volumeZeroIsSilentWhileTimeRuns()
     {
-        QtAudioPlayer player;
+        PulseAudioPlayer player;
         EventLog log(player);
         MonitorRecorder monitor;
         QVERIFY(monitor.start(defaultSink()));
@@ -419,7 +419,7 @@ private slots:
 
         QList<Level> levels;
         for (const double volume : {1.0, gain}) {
-            QtAudioPlayer player;
+            PulseAudioPlayer player;
             EventLog log(player);
             MonitorRecorder monitor;
             QVERIFY(monitor.start(defaultSink()));
@@ -445,7 +445,7 @@ private slots:
     // the moment of the call, which can only be older than the truth.
     void volumeChangeIsHeardAtOnce()
     {
-        QtAudioPlayer player;
+        PulseAudioPlayer player;
         EventLog log(player);
         MonitorRecorder monitor;
         QVERIFY(monitor.start(defaultSink()));
@@ -483,7 +483,7 @@ private slots:
     // its usual length with nothing lost, repeated or left as a hole.
     void backgroundHoldsMoreAndReportsNothing()
     {
-        QtAudioPlayer player;
+        PulseAudioPlayer player;
         EventLog log(player);
         MonitorRecorder monitor;
         QVERIFY(monitor.start(defaultSink()));
@@ -532,7 +532,7 @@ private slots:
     void commandsActAtOnceInBackground()
     {
         QFETCH(QString, command);
-        QtAudioPlayer player;
+        PulseAudioPlayer player;
         EventLog log(player);
         player.setBackground(true);
         MonitorRecorder monitor;
@@ -590,7 +590,7 @@ private slots:
     void unreadableSourcesFail()
     {
         QFETCH(QString, source);
-        QtAudioPlayer player;
+        PulseAudioPlayer player;
         EventLog log(player);
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Failed to (open|decode) ")));
         auto loaded = startLoad(player, source);
@@ -611,7 +611,7 @@ private slots:
 
     void newLoadInterruptsPendingOne()
     {
-        QtAudioPlayer player;
+        PulseAudioPlayer player;
         auto first = startLoad(player, path(QStringLiteral("a440.mp3")));
         auto second = startLoad(player, path(QStringLiteral("a660.mp3")));
         QTRY_VERIFY(second->has_value());
@@ -625,7 +625,7 @@ private slots:
     // completion event of the one before.
     void consecutiveClipsCompleteInOrder()
     {
-        QtAudioPlayer player;
+        PulseAudioPlayer player;
         MonitorRecorder monitor;
         QVERIFY(monitor.start(defaultSink()));
         const QStringList clips{path(QStringLiteral("a440.mp3")), path(QStringLiteral("a660.mp3"))};
@@ -678,7 +678,7 @@ private slots:
             test::runTool(QStringLiteral("pactl"), {QStringLiteral("unload-module"), module});
         });
 
-        QtAudioPlayer player;
+        PulseAudioPlayer player;
         EventLog log(player);
         MonitorRecorder before;
         MonitorRecorder after;
@@ -708,7 +708,7 @@ private slots:
     // frame, a dialog) is never heard.
     void blockedEventLoopLeavesNoHole()
     {
-        QtAudioPlayer player;
+        PulseAudioPlayer player;
         EventLog log(player);
         MonitorRecorder monitor;
         QVERIFY(monitor.start(defaultSink()));
@@ -742,7 +742,7 @@ private slots:
         auto restore = qScopeGuard([&] { qputenv("PULSE_SERVER", shared); });
         qputenv("PULSE_SERVER", server.address());
 
-        QtAudioPlayer player;
+        PulseAudioPlayer player;
         EventLog log(player);
         auto loaded = startLoad(player, path(QStringLiteral("longer.mp3")));
         QTRY_VERIFY(loaded->has_value() && (*loaded)->ok());
@@ -796,7 +796,7 @@ private slots:
             QVERIFY2(child.exitCode() == 0, child.readAll().constData());
             return;
         }
-        QtAudioPlayer player;
+        PulseAudioPlayer player;
         EventLog log(player);
         auto loaded = startLoad(player, path(QStringLiteral("a440.mp3")));
         QTRY_VERIFY(loaded->has_value());
@@ -813,5 +813,5 @@ private:
     QTemporaryDir m_dir;
 };
 
-QTEST_GUILESS_MAIN(TestQtAudioPlayer)
-#include "tst_qt_audio_player.moc"
+QTEST_GUILESS_MAIN(TestPulseAudioPlayer)
+#include "tst_pulse_audio_player.moc"

@@ -1,4 +1,4 @@
-#include "audio/backend/qt_audio_player.h"
+#include "audio/backend/pulse_audio_player.h"
 
 #include "audio/backend/audio_decoder.h"
 #include "audio/backend/playback_engine.h"
@@ -8,7 +8,7 @@
 #include <QLoggingCategory>
 #include <cmath>
 
-Q_LOGGING_CATEGORY(lcPlayer, "QtAudioPlayer", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcPlayer, "PulseAudioPlayer", QtInfoMsg)
 
 namespace vestrana {
 
@@ -44,19 +44,19 @@ private:
 
 } // namespace
 
-QtAudioPlayer::QtAudioPlayer(QObject *parent)
+PulseAudioPlayer::PulseAudioPlayer(QObject *parent)
     : AudioPlayer(parent)
 {
 }
 
-QtAudioPlayer::~QtAudioPlayer()
+PulseAudioPlayer::~PulseAudioPlayer()
 {
     m_pending = {};
     m_engine.reset(); // stops the audio thread
     QCoreApplication::removePostedEvents(this);
 }
 
-PlaybackEngine &QtAudioPlayer::engine()
+PlaybackEngine &PulseAudioPlayer::engine()
 {
     // The audio server is first contacted on the first load, not at start-up.
     if (!m_engine) {
@@ -92,7 +92,7 @@ PlaybackEngine &QtAudioPlayer::engine()
     return *m_engine;
 }
 
-void QtAudioPlayer::setState(State state)
+void PulseAudioPlayer::setState(State state)
 {
     if (state == m_state)
         return;
@@ -100,7 +100,7 @@ void QtAudioPlayer::setState(State state)
     emit stateChanged(state);
 }
 
-void QtAudioPlayer::load(const QString &source, LoadDone done)
+void PulseAudioPlayer::load(const QString &source, LoadDone done)
 {
     interruptPendingLoad();
     const quint64 generation = ++m_generation;
@@ -123,7 +123,7 @@ void QtAudioPlayer::load(const QString &source, LoadDone done)
         this, [this, generation] { finishLoad(generation, {}); }, Qt::QueuedConnection);
 }
 
-void QtAudioPlayer::finishLoad(quint64 generation, const QString &outputError)
+void PulseAudioPlayer::finishLoad(quint64 generation, const QString &outputError)
 {
     if (m_pending.generation != generation || !m_pending.done)
         return;
@@ -147,7 +147,7 @@ void QtAudioPlayer::finishLoad(quint64 generation, const QString &outputError)
     pending.done(pending.result);
 }
 
-void QtAudioPlayer::interruptPendingLoad()
+void PulseAudioPlayer::interruptPendingLoad()
 {
     if (!m_pending.done)
         return;
@@ -157,7 +157,7 @@ void QtAudioPlayer::interruptPendingLoad()
         this, [done] { done({std::nullopt, QStringLiteral("Loading interrupted")}); }, Qt::QueuedConnection);
 }
 
-void QtAudioPlayer::setVolume(double volume)
+void PulseAudioPlayer::setVolume(double volume)
 {
     if (!std::isfinite(volume))
         return;
@@ -166,21 +166,21 @@ void QtAudioPlayer::setVolume(double volume)
         m_engine->setVolume(m_volume);
 }
 
-void QtAudioPlayer::setMediaName(const QString &name)
+void PulseAudioPlayer::setMediaName(const QString &name)
 {
     m_mediaName = name;
     if (m_engine)
         m_engine->setMediaName(name);
 }
 
-void QtAudioPlayer::setBackground(bool background)
+void PulseAudioPlayer::setBackground(bool background)
 {
     m_background = background;
     if (m_engine)
         m_engine->setDeepBuffer(background);
 }
 
-void QtAudioPlayer::play()
+void PulseAudioPlayer::play()
 {
     const ProcessingState processing = m_state.processingState;
     if (m_state.playing || processing == ProcessingState::Idle || processing == ProcessingState::Completed)
@@ -190,7 +190,7 @@ void QtAudioPlayer::play()
         engine().play(m_generation); // a source still loading starts once it is ready
 }
 
-void QtAudioPlayer::pause()
+void PulseAudioPlayer::pause()
 {
     if (!m_state.playing)
         return;
@@ -199,7 +199,7 @@ void QtAudioPlayer::pause()
     setState({false, m_state.processingState});
 }
 
-void QtAudioPlayer::stop()
+void PulseAudioPlayer::stop()
 {
     interruptPendingLoad();
     ++m_generation;
@@ -210,21 +210,21 @@ void QtAudioPlayer::stop()
     setState({false, ProcessingState::Idle});
 }
 
-microseconds QtAudioPlayer::position() const
+microseconds PulseAudioPlayer::position() const
 {
     if (m_engine && m_state.playing && m_state.processingState == ProcessingState::Ready)
         return m_engine->position(m_generation);
     return m_heldPosition;
 }
 
-void QtAudioPlayer::onPosition(quint64 generation, microseconds position)
+void PulseAudioPlayer::onPosition(quint64 generation, microseconds position)
 {
     // One sent just before the player went out of sight is not passed on either.
     if (generation == m_generation && !m_background && m_state.playing && m_state.processingState == ProcessingState::Ready)
         emit positionChanged(position);
 }
 
-void QtAudioPlayer::onCompleted(quint64 generation, microseconds length)
+void PulseAudioPlayer::onCompleted(quint64 generation, microseconds length)
 {
     // Also when paused just as the end was heard: nothing is left to play.
     if (generation != m_generation || m_state.processingState != ProcessingState::Ready)
@@ -234,7 +234,7 @@ void QtAudioPlayer::onCompleted(quint64 generation, microseconds length)
     setState({false, ProcessingState::Completed});
 }
 
-void QtAudioPlayer::onFailed(quint64 generation, const QString &error, microseconds position)
+void PulseAudioPlayer::onFailed(quint64 generation, const QString &error, microseconds position)
 {
     if (generation != m_generation || !m_state.playing || m_state.processingState != ProcessingState::Ready)
         return;
@@ -245,7 +245,7 @@ void QtAudioPlayer::onFailed(quint64 generation, const QString &error, microseco
     setState({false, ProcessingState::Ready});
 }
 
-void QtAudioPlayer::onSourceFailed(quint64 generation, const QString &error)
+void PulseAudioPlayer::onSourceFailed(quint64 generation, const QString &error)
 {
     if (generation == m_generation)
         emit errorOccurred(error);

@@ -18,12 +18,12 @@ class PlaybackEngine;
 // heard, not what was decoded. Once a source has been heard to its end, the
 // output stays open (run dry) for a while, so the next source, loaded and
 // played on the completion event, follows at once.
-class QtAudioPlayer final : public AudioPlayer
+class PulseAudioPlayer final : public AudioPlayer
 {
     Q_OBJECT
 public:
-    explicit QtAudioPlayer(QObject *parent = nullptr);
-    ~QtAudioPlayer() override;
+    explicit PulseAudioPlayer(QObject *parent = nullptr);
+    ~PulseAudioPlayer() override;
 
     void load(const QString &source, LoadDone done) override;
     void setVolume(double volume) override;
