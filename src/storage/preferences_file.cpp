@@ -19,7 +19,14 @@ Contents read(const QString &filePath)
         return {{}, parseError.errorString()};
     if (!doc.isObject())
         return {{}, QStringLiteral("top level is not an object")};
-    return {doc.object(), {}};
+    // Qt's parser drops a U+FEFF inside a key but files the key by its text
+    // with it, so lookups by the key can miss it and a rewrite reorders it.
+    // Inserted one by one, every key is filed by the text it has.
+    const QJsonObject parsed = doc.object();
+    QJsonObject values;
+    for (auto it = parsed.begin(); it != parsed.end(); ++it)
+        values.insert(it.key(), it.value());
+    return {values, {}};
 }
 
 std::optional<qint64> intValue(const QJsonObject &values, const QString &key)
