@@ -40,6 +40,13 @@ AFTER = (5.5, 7.5)
 CHANGE_AT = 2.0
 
 
+def source_outputs():
+    """How many recording streams the audio server holds."""
+    listed = subprocess.run(["pactl", "list", "short", "source-outputs"], capture_output=True, text=True,
+                            check=True, timeout=10).stdout
+    return len(listed.splitlines())
+
+
 class OutputRecording:
     """Everything the output sink plays from now until stop()."""
 
@@ -47,8 +54,11 @@ class OutputRecording:
         # Into a file: a pipe nobody reads fills up and stalls parec. Small
         # fragments: what parec still holds when it is stopped is lost.
         self.file = tempfile.TemporaryFile()
+        before = source_outputs()
         self.proc = subprocess.Popen(["parec", "-d", "vestrana_out.monitor", "--latency-msec=20", "--format=s16le",
                                       "--channels=1", f"--rate={RATE}", "--raw"], stdout=self.file)
+        # What plays before parec's stream is on the server is not recorded.
+        wait_until(lambda: source_outputs() > before, "the recorder's stream on the audio server", timeout=5)
 
     def heard(self):
         """Whether the music has set in on the output by now."""
@@ -114,7 +124,6 @@ class SoundMixTest(AppTestCase):
         and returns what the output played and where the music set in."""
         app = self.app
         recording = OutputRecording()
-        time.sleep(0.3)
         app.press(BUTTON, PLAY)
         app.find(BUTTON, "Pauză")
         wait_until(recording.heard, "the music on the output", timeout=3)
